@@ -1,0 +1,184 @@
+#include "platform/render/particles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform
+{
+void ParticleSimulation::configure(const ParticleSettings& settings)
+{
+    settings_ = settings;
+    size_t capacity = static_cast<size_t>(std::max(0, settings_.max_particles));
+    count_ = std::min(count_, capacity);
+    position_.resize(capacity);
+    velocity_.resize(capacity);
+    age_.resize(capacity);
+    inv_lifetime_.resize(capacity);
+    size_.resize(capacity);
+    color_.resize(capacity);
+    billboards_.resize(capacity);
+
+    // Sampled once here so that the per-particle work is two table look-ups.
+    bool size_on = settings_.size_over_lifetime_enabled && !settings_.size_over_lifetime.empty();
+    for (int i = 0; i <= kTableSize; ++i)
+    {
+        float t = static_cast<float>(i) / kTableSize;
+        color_table_[i] = settings_.color_over_lifetime_enabled
+                              ? settings_.color_over_lifetime.evaluate(t)
+                              : Color{1, 1, 1, 1};
+        size_table_[i] = size_on ? settings_.size_over_lifetime.evaluate(t) : 1.0f;
+    }
+}
+
+void ParticleSimulation::play()
+{
+    if (emitting_)
+        return;
+    emitting_ = true;
+    time_ = 0;
+    emit_carry_ = 0;
+}
+
+void ParticleSimulation::stop()
+{
+    emitting_ = false;
+}
+
+void ParticleSimulation::clear()
+{
+    count_ = 0;
+}
+
+void ParticleSimulation::kill(size_t i)
+{
+    size_t last = --count_;
+    position_[i] = position_[last];
+    velocity_[i] = velocity_[last];
+    age_[i] = age_[last];
+    inv_lifetime_[i] = inv_lifetime_[last];
+    size_[i] = size_[last];
+    color_[i] = color_[last];
+}
+
+void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
+{
+    const ParticleSettings& s = settings_;
+    bool world = s.simulation_space == SimulationSpace::World;
+    glm::mat3 turn(emitter_to_world);
+    for (int k = 0; k < n && count_ < position_.size(); ++k)
+    {
+        float lifetime = random_.range(s.start_lifetime.min, s.start_lifetime.max);
+        if (!(lifetime > 0))
+            continue;
+        vec3 p(0), d(0, 0, 1);
+        switch (s.shape)
+        {
+        case ParticleShape::Point:
+            break;
+        case ParticleShape::Sphere:
+            d = random_.on_unit_sphere();
+            p = d * (s.radius * std::cbrt(random_.value()));
+            break;
+        case ParticleShape::Cone: {
+            float r = std::sqrt(random_.value());
+            float a = random_.range(0.0f, 6.28318530718f);
+            vec2 u(r * std::cos(a), r * std::sin(a));
+            float spread = std::tan(glm::radians(std::clamp(s.angle, 0.0f, 89.0f)));
+            p = vec3(u * s.radius, 0);
+            d = glm::normalize(vec3(u * spread, 1));
+            break;
+        }
+        }
+        vec3 v = d * random_.range(s.start_speed.min, s.start_speed.max);
+        if (world)
+        {
+            p = vec3(emitter_to_world * vec4(p, 1));
+            vec3 wv = turn * v;
+            float len = glm::length(wv);
+            v = len > 0 ? wv * (glm::length(v) / len) : wv; // emitter scale shapes, not speeds
+        }
+        size_t i = count_++;
+        position_[i] = p;
+        velocity_[i] = v;
+        age_[i] = 0;
+        inv_lifetime_[i] = 1 / lifetime;
+        size_[i] = random_.range(s.start_size.min, s.start_size.max);
+        color_[i] = lerp(s.start_color.min, s.start_color.max, random_.value());
+    }
+}
+
+void ParticleSimulation::emit_cycle_span(float from, float to, bool closed,
+                                         const glm::mat4& emitter_to_world)
+{
+    for (const ParticleBurst& b : settings_.bursts)
+        for (int c = 0; c < std::max(1, b.cycles); ++c)
+        {
+            float t = b.time + static_cast<float>(c) * b.interval;
+            if (t >= from && (t < to || (closed && t <= to)))
+                emit(b.count, emitter_to_world);
+        }
+    emit_carry_ += settings_.rate_over_time * (to - from);
+    int n = static_cast<int>(emit_carry_);
+    emit_carry_ -= static_cast<float>(n);
+    emit(n, emitter_to_world);
+}
+
+bool ParticleSimulation::simulate(float dt, const glm::mat4& emitter_to_world, vec3 gravity)
+{
+    dt = dt > 0 ? dt : 0;
+    vec3 dv = gravity * (settings_.gravity_modifier * dt);
+    for (size_t i = 0; i < count_;)
+    {
+        float age = age_[i] + dt;
+        if (age * inv_lifetime_[i] >= 1)
+        {
+            kill(i);
+            continue;
+        }
+        age_[i] = age;
+        velocity_[i] += dv;
+        position_[i] += velocity_[i] * dt;
+        ++i;
+    }
+
+    // Emission walks the cycle in pieces that end at the cycle's end, so that bursts and the rate
+    // stay right across a loop wrap even for a long step.
+    float duration = std::max(settings_.duration, 1e-3f);
+    float remaining = dt;
+    for (int guard = 0; emitting_ && remaining > 0 && guard < 64; ++guard)
+    {
+        bool cycle_ends = remaining >= duration - time_;
+        float end = cycle_ends ? duration : time_ + remaining;
+        emit_cycle_span(time_, end, cycle_ends, emitter_to_world);
+        remaining -= end - time_;
+        time_ = end;
+        if (cycle_ends)
+        {
+            if (settings_.looping)
+                time_ = 0;
+            else
+                emitting_ = false;
+        }
+    }
+
+    bool local = settings_.simulation_space == SimulationSpace::Local;
+    for (size_t i = 0; i < count_; ++i)
+    {
+        float x = std::min(age_[i] * inv_lifetime_[i], 1.0f) * kTableSize;
+        int k = std::min(static_cast<int>(x), kTableSize - 1);
+        float f = x - static_cast<float>(k);
+        float size = size_table_[k] + (size_table_[k + 1] - size_table_[k]) * f;
+        Color over = lerp(color_table_[k], color_table_[k + 1], f);
+        const Color& c = color_[i];
+        ParticleBillboard& b = billboards_[i];
+        b.position = local ? vec3(emitter_to_world * vec4(position_[i], 1)) : position_[i];
+        b.size = size_[i] * size;
+        b.color = {c.r * over.r, c.g * over.g, c.b * over.b, c.a * over.a};
+    }
+
+    bool alive = is_alive();
+    bool finished = was_alive_ && !alive;
+    was_alive_ = alive;
+    return finished;
+}
+} // namespace platform

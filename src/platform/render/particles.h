@@ -1,0 +1,144 @@
+// Particle simulation: pooled arrays of live particles per system, emission (rate over time,
+// bursts, shapes), motion under gravity in world or local space, colour and size over lifetime.
+// It hands the renderer one billboard {position, size, colour} per live particle, in world space.
+#pragma once
+
+#include "platform/anim/curve.h"
+#include "platform/anim/gradient.h"
+#include "platform/core/color.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
+
+#include <array>
+#include <glm/mat4x4.hpp>
+#include <span>
+#include <vector>
+
+namespace platform
+{
+// A start value: constant when min == max, else uniform between the two on each emission.
+struct FloatRange
+{
+    float min = 0, max = 0;
+    bool operator==(const FloatRange&) const = default;
+};
+
+// A start colour: constant, or a random blend between two.
+struct ColorRange
+{
+    Color min, max;
+    bool operator==(const ColorRange&) const = default;
+};
+
+struct ParticleBurst
+{
+    float time = 0; // seconds into each cycle of the system
+    int count = 1;
+    int cycles = 1;         // the burst repeats this many times...
+    float interval = 0.01f; // ...this many seconds apart
+    bool operator==(const ParticleBurst&) const = default;
+};
+
+enum class ParticleShape
+{
+    Point,  // from the emitter, along its forward (+z)
+    Sphere, // from inside a sphere of `radius`, outwards
+    Cone    // from a disc of `radius` across +z, spreading up to `angle` degrees from +z
+};
+
+enum class SimulationSpace
+{
+    Local, // particles move with the emitter
+    World  // particles stay where they were emitted
+};
+
+struct ParticleSettings
+{
+    float duration = 5; // seconds of one emission cycle
+    bool looping = true;
+    FloatRange start_lifetime{5, 5};
+    FloatRange start_speed{5, 5};
+    FloatRange start_size{1, 1};
+    ColorRange start_color;
+    float gravity_modifier = 0; // times the world's gravity
+    SimulationSpace simulation_space = SimulationSpace::Local;
+    int max_particles = 1000;
+    float rate_over_time = 10; // particles per second while emitting
+    std::vector<ParticleBurst> bursts;
+    ParticleShape shape = ParticleShape::Cone;
+    float radius = 1;
+    float angle = 25; // degrees, cone only
+    bool color_over_lifetime_enabled = false;
+    Gradient color_over_lifetime; // multiplies the start colour over normalised age
+    bool size_over_lifetime_enabled = false;
+    AnimationCurve size_over_lifetime; // multiplies the start size over normalised age
+};
+
+struct ParticleBillboard
+{
+    vec3 position; // world space
+    float size;    // world units across
+    Color color;
+};
+
+inline constexpr vec3 kParticleGravity{0, -9.81f, 0};
+
+class ParticleSimulation
+{
+public:
+    ParticleSimulation() = default;
+    explicit ParticleSimulation(const ParticleSettings& settings) { configure(settings); }
+
+    // Takes new settings; live particles beyond the new maximum are dropped. Allocates: call it
+    // on set-up, not per frame.
+    void configure(const ParticleSettings& settings);
+    const ParticleSettings& settings() const { return settings_; }
+    void seed(uint64_t s) { random_.set_seed(s); }
+
+    // Starts a new emission cycle unless one is running; live particles are kept.
+    void play();
+    // No new particles; live ones finish their lives.
+    void stop();
+    void clear(); // removes every live particle at once
+
+    bool is_playing() const { return emitting_; }
+    bool is_alive() const { return emitting_ || count_ > 0; }
+    int particle_count() const { return static_cast<int>(count_); }
+    float time() const { return time_; } // seconds into the current cycle
+
+    // Advances by dt seconds. emitter_to_world places the emitter (and local-space particles).
+    // Returns true on the step in which the system stopped and its last particle died, the moment
+    // a stop action applies.
+    bool simulate(float dt, const glm::mat4& emitter_to_world, vec3 gravity = kParticleGravity);
+
+    std::span<const ParticleBillboard> billboards() const { return {billboards_.data(), count_}; }
+
+private:
+    static constexpr int kTableSize = 64; // samples of the over-lifetime curves, 0..1 of age
+
+    void emit(int n, const glm::mat4& emitter_to_world);
+    void emit_cycle_span(float from, float to, bool closed, const glm::mat4& emitter_to_world);
+    void kill(size_t i);
+
+    ParticleSettings settings_;
+    Random random_;
+    std::array<Color, kTableSize + 1> color_table_{};
+    std::array<float, kTableSize + 1> size_table_{};
+
+    // Live particles are the first count_ entries of each pool; position and velocity are in
+    // world space or in the emitter's space as the settings say.
+    std::vector<vec3> position_;
+    std::vector<vec3> velocity_;
+    std::vector<float> age_;
+    std::vector<float> inv_lifetime_;
+    std::vector<float> size_;
+    std::vector<Color> color_;
+    std::vector<ParticleBillboard> billboards_;
+    size_t count_ = 0;
+
+    float time_ = 0;
+    float emit_carry_ = 0; // fraction of a particle owed by the rate from earlier steps
+    bool emitting_ = false;
+    bool was_alive_ = false;
+};
+} // namespace platform

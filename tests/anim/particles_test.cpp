@@ -1,0 +1,214 @@
+#include "platform/render/particles.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace platform;
+constexpr float kDt = 1.0f / 50;
+const glm::mat4 kAtOrigin(1);
+
+ParticleSettings steady(float rate, float lifetime)
+{
+    ParticleSettings s;
+    s.rate_over_time = rate;
+    s.start_lifetime = {lifetime, lifetime};
+    s.max_particles = 10000;
+    s.duration = 1;
+    return s;
+}
+
+// A system of `count` still particles emitted at once from the emitter.
+ParticleSettings one_burst(int count, ParticleShape shape = ParticleShape::Point)
+{
+    ParticleSettings s = steady(0, 10);
+    s.bursts = {{0, count}};
+    s.start_speed = {0, 0};
+    s.shape = shape;
+    return s;
+}
+
+int run(ParticleSimulation& p, float seconds, const glm::mat4& at = kAtOrigin)
+{
+    int finished = 0;
+    for (int i = 0, n = static_cast<int>(seconds / kDt + 0.5f); i < n; ++i)
+        finished += p.simulate(kDt, at);
+    return finished;
+}
+
+TEST(ParticleSimulation, RateOverTimeFillsToRateTimesLifetime)
+{
+    ParticleSimulation p(steady(100, 0.5f));
+    p.play();
+    run(p, 2);
+    EXPECT_NEAR(p.particle_count(), 50, 2);
+    EXPECT_TRUE(p.is_playing());
+    EXPECT_EQ(p.billboards().size(), static_cast<size_t>(p.particle_count()));
+}
+
+TEST(ParticleSimulation, AfterStopNoNewParticlesAndLiveOnesFinish)
+{
+    ParticleSimulation p(steady(100, 1));
+    p.play();
+    run(p, 2);
+    int before = p.particle_count();
+    EXPECT_NEAR(before, 100, 2);
+    p.stop();
+    EXPECT_FALSE(p.is_playing());
+    EXPECT_TRUE(p.is_alive());
+    EXPECT_EQ(run(p, 0.5f), 0);
+    EXPECT_NEAR(p.particle_count(), before / 2, 3);
+    EXPECT_EQ(run(p, 0.6f), 1); // the step in which the last one died, reported once
+    EXPECT_EQ(p.particle_count(), 0);
+    EXPECT_FALSE(p.is_alive());
+    EXPECT_EQ(run(p, 1), 0);
+
+    // Playing again starts a new cycle.
+    p.play();
+    run(p, 0.5f);
+    EXPECT_NEAR(p.particle_count(), 50, 2);
+}
+
+TEST(ParticleSimulation, BurstsFireOncePerCycle)
+{
+    ParticleSettings s = steady(0, 100);
+    s.looping = false;
+    s.bursts = {{0, 10}, {0.5f, 5, 2, 0.1f}};
+    ParticleSimulation once(s);
+    once.play();
+    run(once, 0.55f);
+    EXPECT_EQ(once.particle_count(), 15);
+    run(once, 1);
+    EXPECT_EQ(once.particle_count(), 20);
+    EXPECT_FALSE(once.is_playing()); // its one cycle is over
+    EXPECT_TRUE(once.is_alive());
+    once.play(); // a finished system plays a new cycle
+    run(once, 0.1f);
+    EXPECT_EQ(once.particle_count(), 30);
+
+    s.looping = true;
+    s.duration = 0.5f;
+    s.bursts = {{0, 3}};
+    ParticleSimulation looping(s);
+    looping.play();
+    run(looping, 1.9f); // cycles start at 0, 0.5, 1 and 1.5
+    EXPECT_EQ(looping.particle_count(), 12);
+    EXPECT_TRUE(looping.is_playing());
+    looping.play(); // already playing: the cycle goes on
+    run(looping, 0.02f);
+    EXPECT_EQ(looping.particle_count(), 12);
+}
+
+TEST(ParticleSimulation, PoolCapsLiveParticles)
+{
+    ParticleSettings s = steady(100000, 5);
+    s.max_particles = 30;
+    ParticleSimulation p(s);
+    p.play();
+    run(p, 0.5f);
+    EXPECT_EQ(p.particle_count(), 30);
+}
+
+TEST(ParticleSimulation, WorldSpaceStaysLocalSpaceFollows)
+{
+    glm::mat4 first = glm::translate(glm::mat4(1), {5, 0, 0});
+    glm::mat4 moved = glm::translate(glm::mat4(1), {0, 0, 10});
+    for (SimulationSpace space : {SimulationSpace::World, SimulationSpace::Local})
+    {
+        ParticleSettings s = one_burst(1);
+        s.simulation_space = space;
+        ParticleSimulation p(s);
+        p.play();
+        p.simulate(kDt, first);
+        ASSERT_EQ(p.particle_count(), 1);
+        EXPECT_EQ(p.billboards()[0].position, vec3(5, 0, 0));
+        p.simulate(kDt, moved);
+        vec3 expected = space == SimulationSpace::World ? vec3(5, 0, 0) : vec3(0, 0, 10);
+        EXPECT_EQ(p.billboards()[0].position, expected);
+    }
+}
+
+TEST(ParticleSimulation, GravityPullsDown)
+{
+    ParticleSettings s = one_burst(1);
+    s.gravity_modifier = 2;
+    ParticleSimulation p(s);
+    p.play();
+    p.simulate(kDt, kAtOrigin); // emitted at rest
+    run(p, 1);                  // 50 steps: v_n = 2 g n dt, y = -2 g dt^2 n(n+1)/2
+    float g = 9.81f * 2;
+    EXPECT_NEAR(p.billboards()[0].position.y, -g * kDt * kDt * 50 * 51 / 2, 1e-3f);
+    EXPECT_EQ(p.billboards()[0].position.x, 0);
+}
+
+TEST(ParticleSimulation, ShapesPlaceAndAimParticles)
+{
+    ParticleSettings s = one_burst(300, ParticleShape::Sphere);
+    s.radius = 2;
+    ParticleSimulation sphere(s);
+    sphere.play();
+    sphere.simulate(kDt, kAtOrigin);
+    float farthest = 0;
+    for (const ParticleBillboard& b : sphere.billboards())
+        farthest = std::max(farthest, glm::length(b.position));
+    EXPECT_LE(farthest, 2.0001f);
+    EXPECT_GT(farthest, 1.5f);
+
+    // A cone of 30 degrees from a point, turned to face +x: every particle flies within 30 degrees
+    // of +x.
+    s = one_burst(300, ParticleShape::Cone);
+    s.radius = 0;
+    s.angle = 30;
+    s.start_speed = {1, 1};
+    s.simulation_space = SimulationSpace::World;
+    glm::mat4 facing_x = glm::mat4_cast(angle_axis(90, kUp));
+    ParticleSimulation cone(s);
+    cone.play();
+    cone.simulate(kDt, facing_x);
+    run(cone, 0.2f, facing_x);
+    float widest = 0;
+    for (const ParticleBillboard& b : cone.billboards())
+        widest = std::max(widest, glm::degrees(std::acos(glm::normalize(b.position).x)));
+    EXPECT_LE(widest, 30.01f);
+    EXPECT_GT(widest, 20);
+}
+
+TEST(ParticleSimulation, StartRangesAndOverLifetimeModules)
+{
+    ParticleSettings s = one_burst(200);
+    s.start_lifetime = {1, 1};
+    s.start_size = {1, 3};
+    s.start_color = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    ParticleSimulation ranged(s);
+    ranged.play();
+    ranged.simulate(kDt, kAtOrigin);
+    float lo = 10, hi = 0;
+    for (const ParticleBillboard& b : ranged.billboards())
+    {
+        lo = std::min(lo, b.size);
+        hi = std::max(hi, b.size);
+        EXPECT_NEAR(b.color.r + b.color.b, 1, 1e-5f); // a blend of the two
+    }
+    EXPECT_GE(lo, 1);
+    EXPECT_LE(hi, 3);
+    EXPECT_LT(lo, 1.2f);
+    EXPECT_GT(hi, 2.8f);
+
+    s = one_burst(1);
+    s.start_lifetime = {1, 1};
+    s.start_size = {2, 2};
+    s.size_over_lifetime_enabled = true;
+    s.size_over_lifetime = AnimationCurve::linear(0, 0, 1, 1);
+    s.color_over_lifetime_enabled = true;
+    s.color_over_lifetime = Gradient::two({1, 1, 1, 1}, {0, 0, 0, 0});
+    ParticleSimulation aging(s);
+    aging.play();
+    aging.simulate(kDt, kAtOrigin);
+    run(aging, 0.5f); // age 0.5 s of 1
+    const ParticleBillboard& b = aging.billboards()[0];
+    EXPECT_NEAR(b.size, 1, 0.01f);
+    EXPECT_NEAR(b.color.g, 0.5f, 0.01f);
+    EXPECT_NEAR(b.color.a, 0.5f, 0.01f);
+}
+} // namespace
