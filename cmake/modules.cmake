@@ -1,0 +1,32 @@
+# Dependencies of the engine rooms. Heavy third-party headers stay private to the rooms
+# that use them.
+foreach(m core data physics render anim ui audio input app)
+  get_target_property(type platform_${m} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(platform_${m} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(platform_${m} INTERFACE glm::glm)
+  else()
+    target_include_directories(platform_${m} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(platform_${m} PUBLIC glm::glm)
+  endif()
+endforeach()
+
+function(gw_link m)
+  get_target_property(type platform_${m} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(platform_${m} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(platform_${m} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+gw_link(core spdlog::spdlog nlohmann_json::nlohmann_json)
+gw_link(data platform_core)
+gw_link(physics platform_core PkgConfig::BULLET)
+gw_link(render platform_core platform_anim SDL2::SDL2 PkgConfig::EPOXY PkgConfig::STB)
+gw_link(anim platform_core)
+gw_link(ui platform_core platform_render PkgConfig::STB)
+gw_link(audio platform_core SDL2::SDL2)
+gw_link(input platform_core SDL2::SDL2)
+gw_link(app platform_core platform_data platform_physics platform_render platform_anim platform_ui
+  platform_audio platform_input SDL2::SDL2 CLI11::CLI11)

@@ -1,0 +1,4 @@
+// The game library's anchor while no gameplay folder has sources yet.
+namespace game
+{
+}

@@ -1,0 +1,83 @@
+#include "platform/core/component.h"
+
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+
+namespace platform
+{
+Component::~Component() = default;
+
+Transform& Component::transform() const
+{
+    return object_->transform();
+}
+World& Component::world() const
+{
+    return object_->world();
+}
+
+void Component::set_enabled(bool enabled)
+{
+    world().set_component_enabled(*this, enabled);
+}
+
+bool Component::is_active_and_enabled() const
+{
+    return enabled_ && !dead_ && object_->active_in_hierarchy();
+}
+
+// The base hooks run only for types that do not override them: they take the type off the
+// frame loop's list for good.
+void Component::fixed_update()
+{
+    type_->hooks &= ~kHookFixedUpdate;
+}
+void Component::update()
+{
+    type_->hooks &= ~kHookUpdate;
+}
+void Component::late_update()
+{
+    type_->hooks &= ~kHookLateUpdate;
+}
+
+RoutineHandle Component::start_routine(Routine routine)
+{
+    return world().scheduler().start(*this, std::move(routine));
+}
+
+void Component::stop_routine(RoutineHandle& handle)
+{
+    handle.stop();
+    handle.reset();
+}
+
+void Component::stop_all_routines()
+{
+    world().scheduler().stop_owner(*this);
+}
+
+void Component::invoke(std::string_view operation, float delay)
+{
+    world().invoke(*this, operation, delay, 0, false);
+}
+
+void Component::invoke_repeating(std::string_view operation, float first, float every)
+{
+    world().invoke(*this, operation, first, every, true);
+}
+
+void Component::cancel_invoke()
+{
+    world().cancel_invoke(*this);
+}
+void Component::cancel_invoke(std::string_view operation)
+{
+    world().cancel_invoke(*this, operation);
+}
+bool Component::is_invoking(std::string_view operation) const
+{
+    return world().is_invoking(*this, operation);
+}
+} // namespace platform

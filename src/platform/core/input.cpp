@@ -1,0 +1,73 @@
+#include "platform/core/input.h"
+
+namespace platform
+{
+bool Input::key(std::string_view name) const
+{
+    auto it = keys_.find(std::string(name));
+    return it != keys_.end() && it->second;
+}
+
+bool Input::key_down(std::string_view name) const
+{
+    auto it = keys_down_.find(std::string(name));
+    return it != keys_down_.end() && it->second;
+}
+
+float Input::axis(std::string_view name) const
+{
+    if (name == "Horizontal")
+        return (key("Right") || key("D") ? 1.0f : 0.0f) - (key("Left") || key("A") ? 1.0f : 0.0f);
+    if (name == "Vertical")
+        return (key("Up") || key("W") ? 1.0f : 0.0f) - (key("Down") || key("S") ? 1.0f : 0.0f);
+    return 0;
+}
+
+void Input::press_pointer(vec2 p)
+{
+    position_ = p;
+    queued_down_ = true;
+    queued_held_ = true;
+}
+
+void Input::move_pointer(vec2 p)
+{
+    position_ = p;
+}
+
+void Input::release_pointer(vec2 p)
+{
+    position_ = p;
+    release_pointer();
+}
+
+void Input::release_pointer()
+{
+    queued_up_ = true;
+    queued_held_ = false;
+}
+
+void Input::set_key(std::string_view name, bool down)
+{
+    std::string k(name);
+    if (down && !keys_[k])
+        queued_keys_down_[k] = true;
+    keys_[k] = down;
+}
+
+void Input::sample()
+{
+    down_ = queued_down_;
+    up_ = queued_up_;
+    held_ = queued_held_;
+    queued_down_ = queued_up_ = false;
+    for (auto& [k, v] : keys_down_)
+        v = false;
+    for (auto& [k, v] : queued_keys_down_)
+        if (v)
+        {
+            keys_down_[k] = true;
+            v = false;
+        }
+}
+} // namespace platform

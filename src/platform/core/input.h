@@ -1,0 +1,42 @@
+// The input state of one frame: the primary pointer (first touch or left mouse button), keys and
+// the two axes. Backends (window events, scripts) feed it; gameplay reads it through
+// world().input().
+#pragma once
+
+#include "platform/core/math.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace platform
+{
+class Input
+{
+public:
+    // This frame's pointer edges and position (pixels, origin bottom-left).
+    bool pointer_down() const { return down_; }
+    bool pointer_held() const { return held_; }
+    bool pointer_up() const { return up_; }
+    vec2 pointer_position() const { return position_; }
+
+    bool key(std::string_view name) const;      // held
+    bool key_down(std::string_view name) const; // pressed this frame
+    float axis(std::string_view name) const;    // "Horizontal", "Vertical": -1..1
+
+    // Backend side: queue events before the frame's input sampling.
+    void press_pointer(vec2 p);
+    void move_pointer(vec2 p);
+    void release_pointer(vec2 p);
+    void release_pointer();
+    void set_key(std::string_view name, bool down);
+    // Called at the sampling step: turns queued events into this frame's state.
+    void sample();
+
+private:
+    vec2 position_{0, 0};
+    bool down_ = false, held_ = false, up_ = false;
+    bool queued_down_ = false, queued_up_ = false, queued_held_ = false;
+    std::unordered_map<std::string, bool> keys_, keys_down_, queued_keys_down_;
+};
+} // namespace platform

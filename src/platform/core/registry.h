@@ -1,0 +1,563 @@
+// The field registry: every component and record type declares its fields and operations once
+// (GW_COMPONENT / GW_RECORD with GW_FIELD and GW_OP). That one list drives loading from data,
+// copying with reference remapping, validation, the debug dump and calls by name.
+#pragma once
+
+#include "platform/core/color.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <nlohmann/json_fwd.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platform
+{
+using Json = nlohmann::json;
+class Object;
+class LoadContext;
+
+// [SECTION] Values passed to operations called by name (data bindings, scripts, delayed calls)
+using Value = std::variant<std::monostate, bool, int, float, std::string>;
+std::string describe(const Value& v);
+
+// [SECTION] Remapping references of a copied tree
+// Maps a handle of the source tree to the copy's counterpart; unmapped handles stay as they are.
+struct Remap
+{
+    std::vector<RawRef>* table = nullptr; // indexed by source handle index; generation 0: unmapped
+    RawRef operator()(RawRef r) const
+    {
+        if (!table || r.index >= table->size())
+            return r;
+        RawRef to = (*table)[r.index];
+        return (to.generation != 0 && r.get()) ? to : r;
+    }
+};
+
+// [SECTION] Enumerations with names
+struct EnumInfo
+{
+    std::string type_name;
+    std::vector<std::pair<std::string, int>> values;
+    EnumInfo(const char* type, const char* names); // "A, B = 3, C"
+    const char* name_of(int v) const;
+    bool value_of(std::string_view name, int& out) const;
+};
+
+#define GW_ENUM(Name, ...)                                                                         \
+    enum class Name                                                                                \
+    {                                                                                              \
+        __VA_ARGS__                                                                                \
+    };                                                                                             \
+    friend inline const ::platform::EnumInfo& gw_enum_info(Name*)                                  \
+    {                                                                                              \
+        static const ::platform::EnumInfo info(#Name, #__VA_ARGS__);                               \
+        return info;                                                                               \
+    }
+
+#define GW_ENUM_NS(Name, ...)                                                                      \
+    enum class Name                                                                                \
+    {                                                                                              \
+        __VA_ARGS__                                                                                \
+    };                                                                                             \
+    inline const ::platform::EnumInfo& gw_enum_info(Name*)                                         \
+    {                                                                                              \
+        static const ::platform::EnumInfo info(#Name, #__VA_ARGS__);                               \
+        return info;                                                                               \
+    }
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E* e)
+{
+    {
+        gw_enum_info(e)
+        } -> std::same_as<const EnumInfo&>;
+};
+template <NamedEnum E> const EnumInfo& enum_info()
+{
+    return gw_enum_info(static_cast<E*>(nullptr));
+}
+
+// [SECTION] Value codecs
+// A codec loads a value from JSON (reporting faults through the context), dumps it, and, for
+// types holding references, remaps them after a copy. Engine rooms add codecs for their own
+// value types by specialising FieldCodec.
+template <class T, class Enable = void> struct FieldCodec;
+
+struct FieldType
+{
+    std::string name;
+    bool (*load)(const Json&, void* value, LoadContext&) = nullptr;
+    void (*dump)(const void* value, Json& out) = nullptr;
+    void (*assign)(void* dst, const void* src) = nullptr;
+    void (*remap)(void* value, const Remap&) = nullptr; // null: holds no references
+    bool (*is_set)(const void* value) = nullptr;        // for required fields
+};
+
+template <class T> struct has_remap
+{
+    static constexpr bool value = requires(T & v, const Remap& r) { FieldCodec<T>::remap(v, r); };
+};
+
+template <class T> const FieldType& field_type()
+{
+    static const FieldType t = [] {
+        FieldType f;
+        f.name = FieldCodec<T>::name();
+        f.load = [](const Json& j, void* v, LoadContext& c) {
+            return FieldCodec<T>::load(j, *static_cast<T*>(v), c);
+        };
+        f.dump = [](const void* v, Json& out) {
+            FieldCodec<T>::dump(*static_cast<const T*>(v), out);
+        };
+        f.assign = [](void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); };
+        if constexpr (has_remap<T>::value)
+            f.remap = [](void* v, const Remap& r) { FieldCodec<T>::remap(*static_cast<T*>(v), r); };
+        if constexpr (requires(const T& v) { FieldCodec<T>::is_set(v); })
+            f.is_set = [](const void* v) {
+                return FieldCodec<T>::is_set(*static_cast<const T*>(v));
+            };
+        return f;
+    }();
+    return t;
+}
+
+#define GW_PRIMITIVE_CODEC(T, label)                                                               \
+    template <> struct FieldCodec<T>                                                               \
+    {                                                                                              \
+        static std::string name() { return label; }                                                \
+        static bool load(const Json& j, T& v, LoadContext& c);                                     \
+        static void dump(const T& v, Json& out);                                                   \
+    }
+GW_PRIMITIVE_CODEC(bool, "bool");
+GW_PRIMITIVE_CODEC(int, "int");
+GW_PRIMITIVE_CODEC(float, "float");
+GW_PRIMITIVE_CODEC(vec2, "vec2");
+GW_PRIMITIVE_CODEC(vec3, "vec3");
+GW_PRIMITIVE_CODEC(vec4, "vec4");
+GW_PRIMITIVE_CODEC(quat, "rotation");
+GW_PRIMITIVE_CODEC(Color, "color");
+#undef GW_PRIMITIVE_CODEC
+
+template <> struct FieldCodec<std::string>
+{
+    static std::string name() { return "text"; }
+    static bool load(const Json& j, std::string& v, LoadContext& c);
+    static void dump(const std::string& v, Json& out);
+    static bool is_set(const std::string& v) { return !v.empty(); }
+};
+
+// Enumerations: by name ("Pistol") or by number.
+bool load_enum(const Json& j, int& v, const EnumInfo& info, LoadContext& c);
+void dump_enum(int v, const EnumInfo& info, Json& out);
+template <NamedEnum E> struct FieldCodec<E, void>
+{
+    static std::string name() { return enum_info<E>().type_name; }
+    static bool load(const Json& j, E& v, LoadContext& c)
+    {
+        int i = 0;
+        if (!load_enum(j, i, enum_info<E>(), c))
+            return false;
+        v = static_cast<E>(i);
+        return true;
+    }
+    static void dump(const E& v, Json& out) { dump_enum(static_cast<int>(v), enum_info<E>(), out); }
+};
+
+// References: "#id", "#id/Component", "prefab:name", "prefab:name/Component" or null.
+struct RefKind
+{
+    const char* label;
+    bool wants_object;
+    bool (*accepts)(Handled*); // the target's dynamic type fits
+};
+bool load_ref(const Json& j, RawRef& v, const RefKind& kind, LoadContext& c);
+void dump_ref(const RawRef& v, bool is_object, Json& out);
+template <class T> const RefKind& ref_kind()
+{
+    static const RefKind k = [] {
+        if constexpr (std::is_same_v<T, Object>)
+            return RefKind{"object", true, [](Handled*) { return true; }};
+        else
+            return RefKind{"component", false, [](Handled* h) {
+                               return dynamic_cast<T*>(static_cast<Component*>(h)) != nullptr;
+                           }};
+    }();
+    return k;
+}
+template <class T> struct FieldCodec<Ref<T>>
+{
+    static std::string name() { return std::is_same_v<T, Object> ? "object" : "component"; }
+    static bool load(const Json& j, Ref<T>& v, LoadContext& c)
+    {
+        return load_ref(j, v.raw(), ref_kind<T>(), c);
+    }
+    static void dump(const Ref<T>& v, Json& out)
+    {
+        dump_ref(v.raw(), std::is_same_v<T, Object>, out);
+    }
+    static void remap(Ref<T>& v, const Remap& r) { v.raw() = r(v.raw()); }
+    static bool is_set(const Ref<T>& v) { return static_cast<bool>(v); }
+};
+
+// Lists.
+size_t json_array_size(const Json& j, LoadContext& c, bool& ok);
+const Json& json_at(const Json& j, size_t i);
+Json& json_make_array(Json& out, size_t n); // returns out, now an array of n nulls
+Json& json_element(Json& array, size_t i);
+void push_index(LoadContext& c, size_t i);
+void pop_index(LoadContext& c);
+template <class T> struct FieldCodec<std::vector<T>>
+{
+    static std::string name() { return "list<" + FieldCodec<T>::name() + ">"; }
+    static bool load(const Json& j, std::vector<T>& v, LoadContext& c)
+    {
+        bool ok = true;
+        size_t n = json_array_size(j, c, ok);
+        if (!ok)
+            return false;
+        v.resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            push_index(c, i);
+            if constexpr (std::is_same_v<T, bool>)
+            {
+                bool b = false;
+                ok = FieldCodec<bool>::load(json_at(j, i), b, c) && ok;
+                v[i] = b;
+            }
+            else
+                ok = FieldCodec<T>::load(json_at(j, i), v[i], c) && ok;
+            pop_index(c);
+        }
+        return ok;
+    }
+    static void dump(const std::vector<T>& v, Json& out)
+    {
+        json_make_array(out, v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            if constexpr (std::is_same_v<T, bool>)
+                FieldCodec<bool>::dump(static_cast<bool>(v[i]), json_element(out, i));
+            else
+                FieldCodec<T>::dump(v[i], json_element(out, i));
+        }
+    }
+    static void remap(std::vector<T>& v, const Remap& r) requires(has_remap<T>::value)
+    {
+        for (T& e : v)
+            FieldCodec<T>::remap(e, r);
+    }
+    static bool is_set(const std::vector<T>& v) { return !v.empty(); }
+};
+
+// [SECTION] Fields, operations and types
+struct FieldInfo
+{
+    std::string name;
+    const FieldType* type = nullptr;
+    void* (*address)(void* self) = nullptr;
+    bool required = false;
+    bool has_min = false, has_max = false;
+    float min = 0, max = 0;
+    std::string index_of; // an int field that must index this list field of the same owner
+};
+
+struct OpInfo
+{
+    std::string name;
+    int arity = 0;
+    // Converts the arguments and calls; on a mismatch returns false with `error` naming it.
+    bool (*call)(Component& self, std::span<const Value> args, std::string& error) = nullptr;
+};
+
+struct RecordInfo
+{
+    std::string name;
+    std::vector<FieldInfo> fields;
+    const FieldInfo* field(std::string_view n) const;
+};
+
+struct TypeInfo : RecordInfo
+{
+    size_t size = 0;
+    Component* (*construct)() = nullptr;
+    void (*destruct)(Component*) = nullptr;
+    void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
+    std::vector<OpInfo> ops;
+    mutable uint32_t hooks = ~0u; // see HookBits
+    const OpInfo* op(std::string_view n) const;
+};
+
+const TypeInfo* find_type(std::string_view name);
+const std::vector<const TypeInfo*>& all_types();
+void register_type(TypeInfo* info);
+
+// Handle to one field during registration, for its options.
+class FieldOptions
+{
+public:
+    explicit FieldOptions(FieldInfo& f) : f_(&f) {}
+    FieldOptions& required()
+    {
+        f_->required = true;
+        return *this;
+    }
+    FieldOptions& min(float v)
+    {
+        f_->has_min = true;
+        f_->min = v;
+        return *this;
+    }
+    FieldOptions& max(float v)
+    {
+        f_->has_max = true;
+        f_->max = v;
+        return *this;
+    }
+    FieldOptions& index_of(std::string_view list_field)
+    {
+        f_->index_of = list_field;
+        return *this;
+    }
+
+private:
+    FieldInfo* f_;
+};
+
+// Argument conversion for operations called by name.
+bool value_to(const Value& v, bool& out);
+bool value_to(const Value& v, int& out);
+bool value_to(const Value& v, float& out);
+bool value_to(const Value& v, std::string& out);
+template <NamedEnum E> bool value_to(const Value& v, E& out)
+{
+    int i = 0;
+    if (const std::string* s = std::get_if<std::string>(&v))
+    {
+        if (!enum_info<E>().value_of(*s, i))
+            return false;
+    }
+    else if (!value_to(v, i))
+        return false;
+    out = static_cast<E>(i);
+    return true;
+}
+
+template <class T> using arg_value_t = std::remove_cvref_t<T>;
+
+template <class Owner> class RecordBuilder
+{
+public:
+    using Self = Owner;
+    explicit RecordBuilder(RecordInfo& info) : info_(&info) {}
+
+    template <auto Member> FieldOptions field(const char* name)
+    {
+        using M = std::remove_cvref_t<decltype(std::declval<Owner&>().*Member)>;
+        FieldInfo f;
+        f.name = name;
+        f.type = &field_type<M>();
+        f.address = [](void* self) -> void* { return &(static_cast<Owner*>(self)->*Member); };
+        info_->fields.push_back(std::move(f));
+        return FieldOptions(info_->fields.back());
+    }
+
+protected:
+    RecordInfo* info_;
+};
+
+template <class T> class TypeBuilder : public RecordBuilder<T>
+{
+public:
+    explicit TypeBuilder(TypeInfo& info) : RecordBuilder<T>(info), type_(&info) {}
+
+    template <auto Method> void op(const char* name) { add_op<Method>(name, Method); }
+
+private:
+    template <auto Method, class R, class C, class... Args>
+    void add_op(const char* name, R (C::*)(Args...) const)
+    {
+        add_op_impl<Method, C, Args...>(name);
+    }
+    template <auto Method, class R, class C, class... Args>
+    void add_op(const char* name, R (C::*)(Args...))
+    {
+        add_op_impl<Method, C, Args...>(name);
+    }
+    template <auto Method, class C, class... Args> void add_op_impl(const char* name)
+    {
+        OpInfo o;
+        o.name = name;
+        o.arity = sizeof...(Args);
+        o.call = [](Component& self, std::span<const Value> args, std::string& error) -> bool {
+            return call_with<Method, C, Args...>(static_cast<C&>(static_cast<T&>(self)), args,
+                                                 error, std::index_sequence_for<Args...>{});
+        };
+        type_->ops.push_back(std::move(o));
+    }
+
+    template <auto Method, class C, class... Args, size_t... I>
+    static bool call_with(C& self, std::span<const Value> args, std::string& error,
+                          std::index_sequence<I...>)
+    {
+        if (args.size() != sizeof...(Args))
+        {
+            error = "takes " + std::to_string(sizeof...(Args)) + " argument(s), got " +
+                    std::to_string(args.size());
+            return false;
+        }
+        std::tuple<arg_value_t<Args>...> converted;
+        bool ok = true;
+        ((ok = ok && convert_arg(args[I], std::get<I>(converted), I, error)), ...);
+        if (!ok)
+            return false;
+        (self.*Method)(std::get<I>(converted)...);
+        return true;
+    }
+
+    template <class A> static bool convert_arg(const Value& v, A& out, size_t i, std::string& error)
+    {
+        if (value_to(v, out))
+            return true;
+        error = "argument " + std::to_string(i) + " (" + describe(v) + ") does not fit";
+        return false;
+    }
+
+    TypeInfo* type_;
+};
+
+template <class T> struct TypeSlot
+{
+    static inline const TypeInfo* info = nullptr;
+};
+[[noreturn]] void unregistered_type(const char* name);
+template <class T> const TypeInfo& type_of()
+{
+    if (!TypeSlot<T>::info)
+        unregistered_type(typeid(T).name()); // a component class without GW_COMPONENT
+    return *TypeSlot<T>::info;
+}
+
+// Components of one type come from a free list of their own, so steady copying and destroying
+// does not reach the heap.
+template <class T> struct ComponentPool
+{
+    static inline std::vector<void*> free;
+    static void* allocate()
+    {
+        if (!free.empty())
+        {
+            void* p = free.back();
+            free.pop_back();
+            return p;
+        }
+        return ::operator new(sizeof(T), std::align_val_t(alignof(T)));
+    }
+    static void release(void* p) { free.push_back(p); }
+};
+
+template <class T> bool register_component(const char* name, void (*body)(TypeBuilder<T>&))
+{
+    static TypeInfo info;
+    info.name = name;
+    info.size = sizeof(T);
+    info.construct = []() -> Component* { return new (ComponentPool<T>::allocate()) T(); };
+    info.destruct = [](Component* c) {
+        T* t = static_cast<T*>(c);
+        t->~T();
+        ComponentPool<T>::release(t);
+    };
+    info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+    TypeBuilder<T> b(info);
+    body(b);
+    TypeSlot<T>::info = &info;
+    register_type(&info);
+    return true;
+}
+
+// Records (plain value types embedded in components) load as JSON objects by field name.
+template <class T> struct RecordSlot
+{
+    static inline RecordInfo* info = nullptr;
+};
+bool load_record(const Json& j, void* self, const RecordInfo& info, LoadContext& c);
+void dump_record(const void* self, const RecordInfo& info, Json& out);
+void remap_record(void* self, const RecordInfo& info, const Remap& r);
+template <class T>
+requires requires
+{
+    typename T::gw_record_tag;
+}
+struct FieldCodec<T>
+{
+    static std::string name() { return RecordSlot<T>::info ? RecordSlot<T>::info->name : "record"; }
+    static bool load(const Json& j, T& v, LoadContext& c)
+    {
+        return load_record(j, &v, *RecordSlot<T>::info, c);
+    }
+    static void dump(const T& v, Json& out) { dump_record(&v, *RecordSlot<T>::info, out); }
+    static void remap(T& v, const Remap& r) { remap_record(&v, *RecordSlot<T>::info, r); }
+};
+template <class T> bool register_record(const char* name, void (*body)(RecordBuilder<T>&))
+{
+    static RecordInfo info;
+    info.name = name;
+    RecordBuilder<T> b(info);
+    body(b);
+    RecordSlot<T>::info = &info;
+    return true;
+}
+
+// Registered types may also be created by name, which loading and AddComponent use.
+Component* construct_component(const TypeInfo& type);
+void destruct_component(Component* c);
+} // namespace platform
+
+#define GW_CAT_(a, b) a##b
+#define GW_CAT(a, b) GW_CAT_(a, b)
+
+// Registers component T with the fields and operations of the block that follows.
+#define GW_COMPONENT(T) GW_COMPONENT_AT_(T, GW_CAT(gw_reg_, __LINE__))
+#define GW_COMPONENT_AT_(T, id)                                                                    \
+    namespace                                                                                      \
+    {                                                                                              \
+    struct id                                                                                      \
+    {                                                                                              \
+        using Self = T;                                                                            \
+        static void body(::platform::TypeBuilder<T>& reg);                                         \
+    };                                                                                             \
+    [[maybe_unused]] const bool GW_CAT(id, _done) = ::platform::register_component<T>(#T,          \
+                                                                                      &id::body);  \
+    }                                                                                              \
+    void id::body([[maybe_unused]] ::platform::TypeBuilder<T>& reg)
+
+// A record type must say `using gw_record_tag = void;` in its body. Nested names are fine:
+// GW_RECORD(EnemyCrowdHandler::WaveData).
+#define GW_RECORD(T) GW_RECORD_AT_(T, GW_CAT(gw_rec_, __LINE__))
+#define GW_RECORD_AT_(T, id)                                                                       \
+    namespace                                                                                      \
+    {                                                                                              \
+    struct id                                                                                      \
+    {                                                                                              \
+        using Self = T;                                                                            \
+        static void body(::platform::RecordBuilder<T>& reg);                                       \
+    };                                                                                             \
+    [[maybe_unused]] const bool GW_CAT(id, _done) = ::platform::register_record<T>(#T, &id::body); \
+    }                                                                                              \
+    void id::body([[maybe_unused]] ::platform::RecordBuilder<T>& reg)
+
+#define GW_FIELD(name) reg.template field<&Self::name>(#name)
+#define GW_OP(name) reg.template op<&Self::name>(#name)

@@ -1,0 +1,359 @@
+#include "platform/core/scheduler.h"
+
+#include "platform/core/assert.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+#include <array>
+
+namespace platform
+{
+// [SECTION] Coroutine frame pool
+namespace
+{
+constexpr size_t kClassSize = 64;
+constexpr size_t kClasses = 32; // frames up to 2 KiB are pooled, larger go to the heap
+std::array<std::vector<void*>, kClasses>& frame_pool()
+{
+    static std::array<std::vector<void*>, kClasses> pool;
+    return pool;
+}
+size_t size_class(size_t size)
+{
+    return (size + kClassSize - 1) / kClassSize;
+}
+} // namespace
+
+void* Routine::promise_type::operator new(std::size_t size)
+{
+    size_t c = size_class(size);
+    if (c < kClasses)
+    {
+        std::vector<void*>& list = frame_pool()[c];
+        if (!list.empty())
+        {
+            void* p = list.back();
+            list.pop_back();
+            return p;
+        }
+        return ::operator new(c* kClassSize);
+    }
+    return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size)
+{
+    size_t c = size_class(size);
+    if (c < kClasses)
+        frame_pool()[c].push_back(p);
+    else
+        ::operator delete(p);
+}
+
+// [SECTION] Handles and awaiters
+bool RoutineHandle::alive() const
+{
+    return scheduler_ && scheduler_->alive(id_, generation_);
+}
+
+void RoutineHandle::stop()
+{
+    if (scheduler_)
+        scheduler_->stop(id_, generation_);
+}
+
+void RoutineHandle::await_suspend(Routine::Handle waiter) const
+{
+    waiter.promise().scheduler->wait_for(waiter.promise().id, *this);
+}
+
+void WaitAwaiter::await_suspend(Routine::Handle h) const
+{
+    h.promise().scheduler->set_wait(h.promise().id, kind, amount);
+}
+
+// [SECTION] Scheduler
+Scheduler::~Scheduler()
+{
+    stop_all();
+}
+
+RoutineHandle Scheduler::start(Component& owner, Routine routine)
+{
+    Routine::Handle h = routine.release();
+    if (!h)
+        return {};
+    if (!owner.object().active_in_hierarchy() || owner.destroy_pending())
+    {
+        h.destroy();
+        report_fault(owner, "", "a routine cannot start on an inactive object");
+        return {};
+    }
+    uint32_t id;
+    if (!free_.empty())
+    {
+        id = free_.back();
+        free_.pop_back();
+    }
+    else
+    {
+        states_.push_back(State{});
+        id = static_cast<uint32_t>(states_.size() - 1);
+    }
+    State& s = states_[id];
+    uint32_t gen = s.generation;
+    s = State{};
+    s.generation = gen;
+    s.h = h;
+    s.owner = &owner;
+    s.in_use = true;
+    h.promise().scheduler = this;
+    h.promise().id = id;
+    // Link into the owner's list.
+    s.next_in_owner = owner.routines_head_;
+    if (owner.routines_head_)
+        states_[owner.routines_head_].prev_in_owner = id;
+    owner.routines_head_ = id;
+    ++live_;
+    resume(id);
+    return RoutineHandle(this, id, gen);
+}
+
+bool Scheduler::alive(uint32_t id, uint32_t generation) const
+{
+    return id > 0 && id < states_.size() && states_[id].in_use &&
+           states_[id].generation == generation && !states_[id].stopped;
+}
+
+void Scheduler::stop(uint32_t id, uint32_t generation)
+{
+    if (!alive(id, generation))
+        return;
+    State& s = states_[id];
+    s.stopped = true;
+    if (!s.running)
+        release(id); // a running routine is released when it next suspends
+}
+
+void Scheduler::stop_owner(Component& owner)
+{
+    uint32_t id = owner.routines_head_;
+    while (id)
+    {
+        uint32_t next = states_[id].next_in_owner;
+        stop(id, states_[id].generation);
+        id = next;
+    }
+}
+
+void Scheduler::stop_all()
+{
+    for (uint32_t id = 1; id < states_.size(); ++id)
+        if (states_[id].in_use)
+        {
+            states_[id].stopped = true;
+            if (!states_[id].running)
+                release(id);
+        }
+}
+
+void Scheduler::set_wait(uint32_t id, WaitKind kind, float amount)
+{
+    State& s = states_[id];
+    s.kind = kind;
+    const Time& t = world_.time();
+    Entry e{id, s.generation};
+    switch (kind)
+    {
+    case WaitKind::NextFrame:
+        s.frame_stamp = t.frame_count();
+        frame_waits_.push_back(e);
+        break;
+    case WaitKind::Seconds:
+    case WaitKind::RealSeconds:
+        s.frame_stamp = t.frame_count();
+        if (amount <= 0)
+            s.kind = WaitKind::NextFrame;
+        s.due = (kind == WaitKind::Seconds ? t.time() : t.realtime_since_startup()) + amount;
+        frame_waits_.push_back(e);
+        break;
+    case WaitKind::EndOfFrame:
+        s.frame_stamp = end_count_;
+        end_waits_.push_back(e);
+        break;
+    case WaitKind::PhysicsStep:
+        s.frame_stamp = step_count_;
+        step_waits_.push_back(e);
+        break;
+    case WaitKind::Routine:
+    case WaitKind::None:
+        GW_ASSERT(false); // routine waits go through wait_for
+        break;
+    }
+}
+
+void Scheduler::wait_for(uint32_t id, const RoutineHandle& other)
+{
+    State& s = states_[id];
+    s.kind = WaitKind::Routine;
+    s.awaited_id = other.id();
+    s.awaited_gen = other.generation();
+    routine_waits_.push_back(Entry{id, s.generation});
+}
+
+void Scheduler::resume(uint32_t id)
+{
+    State& s = states_[id];
+    s.kind = WaitKind::None;
+    s.running = true;
+    Routine::Handle h = s.h;
+    ++depth_;
+    h.resume();
+    --depth_;
+    State& after = states_[id]; // states_ may have grown while the routine ran
+    after.running = false;
+    if (h.promise().error)
+        report_error(after);
+    if (h.done() || after.stopped || h.promise().error)
+        finish(id);
+}
+
+void Scheduler::report_error(State& s)
+{
+    try
+    {
+        std::rethrow_exception(s.h.promise().error);
+    }
+    catch (const std::exception& e)
+    {
+        report_exception(*s.owner, e);
+    }
+    catch (...)
+    {
+        report_fault(*s.owner, "", "a routine ended with an unknown exception");
+    }
+}
+
+void Scheduler::finish(uint32_t id)
+{
+    uint32_t gen = states_[id].generation;
+    release(id);
+    wake_waiters_of(id, gen);
+}
+
+void Scheduler::release(uint32_t id)
+{
+    State& s = states_[id];
+    if (!s.in_use)
+        return;
+    if (s.h)
+        s.h.destroy();
+    s.h = nullptr;
+    // Unlink from the owner's list.
+    if (s.prev_in_owner)
+        states_[s.prev_in_owner].next_in_owner = s.next_in_owner;
+    else if (s.owner)
+        s.owner->routines_head_ = s.next_in_owner;
+    if (s.next_in_owner)
+        states_[s.next_in_owner].prev_in_owner = s.prev_in_owner;
+    s.in_use = false;
+    s.stopped = false;
+    s.owner = nullptr;
+    if (++s.generation == 0)
+        s.generation = 1;
+    free_.push_back(id);
+    --live_;
+}
+
+void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
+{
+    // Waiters resume at once, in the order they began to wait.
+    for (size_t i = 0; i < routine_waits_.size(); ++i)
+    {
+        Entry e = routine_waits_[i];
+        State& w = states_[e.id];
+        if (!w.in_use || w.generation != e.generation || w.kind != WaitKind::Routine)
+        {
+            routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
+            continue;
+        }
+        if (w.awaited_id == id && w.awaited_gen == generation)
+        {
+            routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
+            resume(e.id);
+            i = static_cast<size_t>(-1); // the list may have changed: start over
+        }
+    }
+}
+
+bool Scheduler::frame_due(const State& s)
+{
+    const Time& t = world_.time();
+    switch (s.kind)
+    {
+    case WaitKind::NextFrame:
+        return t.frame_count() > s.frame_stamp;
+    case WaitKind::Seconds:
+        return t.frame_count() > s.frame_stamp && t.time() >= s.due;
+    case WaitKind::RealSeconds:
+        return t.frame_count() > s.frame_stamp && t.realtime_since_startup() >= s.due;
+    default:
+        return false;
+    }
+}
+
+bool Scheduler::step_due(const State& s)
+{
+    return step_count_ > s.frame_stamp;
+}
+bool Scheduler::end_due(const State& s)
+{
+    return end_count_ > s.frame_stamp;
+}
+
+void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
+                        bool (Scheduler::*due)(const State&))
+{
+    // Routines that wait again during this pass land in `list` anew and wait for the next one.
+    scratch.clear();
+    scratch.swap(list);
+    for (size_t i = 0; i < scratch.size(); ++i)
+    {
+        Entry e = scratch[i];
+        State& s = states_[e.id];
+        if (!s.in_use || s.generation != e.generation || s.stopped)
+            continue;
+        if (!(this->*due)(s))
+        {
+            list.push_back(e);
+            continue;
+        }
+        if (!s.owner->object().active_in_hierarchy())
+        {
+            release(e.id); // the object went inactive without telling us: the routine ends
+            continue;
+        }
+        resume(e.id);
+    }
+    scratch.clear();
+}
+
+void Scheduler::resume_frame()
+{
+    // New waits made during this pass are stamped with this frame and are not due in it.
+    process(frame_waits_, scratch_, &Scheduler::frame_due);
+}
+
+void Scheduler::resume_physics_step()
+{
+    ++step_count_;
+    process(step_waits_, scratch_, &Scheduler::step_due);
+}
+
+void Scheduler::resume_end_of_frame()
+{
+    ++end_count_;
+    process(end_waits_, scratch_, &Scheduler::end_due);
+}
+} // namespace platform

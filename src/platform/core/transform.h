@@ -1,0 +1,69 @@
+// Transforms: local pose of an object relative to its parent, and the world pose derived from the
+// chain of parents. Left-handed, y up, forward +z, degrees at the API.
+#pragma once
+
+#include "platform/core/math.h"
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+
+namespace platform
+{
+class Object;
+
+class Transform
+{
+public:
+    explicit Transform(Object& owner) : owner_(&owner) {}
+
+    vec3 local_position() const { return local_position_; }
+    quat local_rotation() const { return local_rotation_; }
+    vec3 local_scale() const { return local_scale_; }
+    void set_local_position(vec3 p);
+    void set_local_rotation(quat q);
+    void set_local_scale(vec3 s);
+    vec3 local_euler_angles() const { return platform::euler_angles(local_rotation_); }
+    void set_local_euler_angles(vec3 d) { set_local_rotation(euler(d)); }
+
+    vec3 position() const;
+    quat rotation() const;
+    vec3 lossy_scale() const;
+    void set_position(vec3 p);
+    void set_rotation(quat q);
+    void set_position_and_rotation(vec3 p, quat q);
+    vec3 euler_angles() const { return platform::euler_angles(rotation()); }
+    void set_euler_angles(vec3 d) { set_rotation(euler(d)); }
+
+    vec3 forward() const { return rotation() * kForward; }
+    vec3 right() const { return rotation() * kRight; }
+    vec3 up() const { return rotation() * kUp; }
+
+    void look_at(vec3 point, vec3 up = kUp);
+    void rotate(vec3 axis, float degrees, bool world_space = false);
+    void rotate(vec3 euler_degrees, bool world_space = false);
+    void translate(vec3 delta, bool world_space = true);
+
+    glm::mat4 local_matrix() const;
+    glm::mat4 local_to_world() const;
+    glm::mat4 world_to_local() const;
+    vec3 transform_point(vec3 p) const;
+    vec3 inverse_transform_point(vec3 p) const;
+    vec3 transform_direction(vec3 d) const { return rotation() * d; }
+    vec3 inverse_transform_direction(vec3 d) const { return glm::inverse(rotation()) * d; }
+
+    // Bumped whenever this pose or an ancestor's changes; physics and rendering compare it.
+    uint64_t version() const;
+    Object& object() const { return *owner_; }
+
+private:
+    void touched();
+
+    Object* owner_;
+    vec3 local_position_{0, 0, 0};
+    quat local_rotation_{1, 0, 0, 0};
+    vec3 local_scale_{1, 1, 1};
+    uint64_t version_ = 1;
+    friend class Object;
+    friend class World;
+};
+} // namespace platform

@@ -1,0 +1,766 @@
+// Index: [SECTION] Objects and components, [SECTION] Activation, [SECTION] Copies,
+// [SECTION] Destruction, [SECTION] Delayed calls, [SECTION] Scenes, [SECTION] The frame,
+// [SECTION] Faults
+#include "platform/core/world.h"
+
+#include "platform/core/assert.h"
+#include "platform/core/log.h"
+
+#include <algorithm>
+
+namespace platform
+{
+namespace
+{
+World* g_current = nullptr;
+}
+
+World* World::current()
+{
+    return g_current;
+}
+
+World::World() : scheduler_(*this)
+{
+    g_current = this;
+    template_holder_ = new_object("Templates", nullptr, false);
+    template_holder_->active_self_ = false;
+    template_holder_->template_ = true;
+}
+
+World::~World()
+{
+    scheduler_.stop_all();
+    // Destroy what is left without callbacks into gameplay beyond on_destroy.
+    while (!roots_.empty())
+        destroy_now(*roots_.back());
+    destroy_now(*template_holder_);
+    for (Object* o : object_pool_)
+        delete o;
+    subsystems_.clear();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+// [SECTION] Objects and components
+Object* World::new_object(std::string_view name, Object* parent, bool live)
+{
+    Object* o;
+    if (!object_pool_.empty())
+    {
+        o = object_pool_.back();
+        object_pool_.pop_back();
+    }
+    else
+        o = new Object(*this);
+    o->name.assign(name);
+    o->tag.assign("Untagged");
+    o->layer = 0;
+    o->transform_ = Transform(*o);
+    o->parent_ = parent;
+    o->active_self_ = true;
+    o->active_in_hierarchy_ = false;
+    o->dead_ = false;
+    o->destroy_pending_ = false;
+    o->template_ = parent && parent->template_;
+    o->live_ = false;
+    o->acquire_handle();
+    if (parent)
+        parent->children_.push_back(o);
+    else if (live)
+        roots_.push_back(o);
+    ++live_objects_;
+    if (live)
+    {
+        o->live_ = parent ? parent->live_ : true;
+        o->active_in_hierarchy_ = o->live_ && (!parent || parent->active_in_hierarchy_);
+    }
+    return o;
+}
+
+void World::free_object(Object* o)
+{
+    o->release_handle();
+    o->children_.clear();
+    o->components_.clear();
+    o->parent_ = nullptr;
+    o->dead_ = true;
+    --live_objects_;
+    object_pool_.push_back(o);
+}
+
+Object& World::create_object(std::string_view name, Object* parent)
+{
+    return *new_object(name, parent, true);
+}
+
+Object& World::create_dormant(std::string_view name, Object* parent)
+{
+    return *new_object(name, parent, false);
+}
+
+Object& World::create_template(std::string_view name)
+{
+    Object* o = new_object(name, template_holder_, false);
+    o->template_ = true;
+    return *o;
+}
+
+Object* World::find_template(std::string_view name) const
+{
+    for (Object* o : template_holder_->children_)
+        if (o->name == name)
+            return o;
+    return nullptr;
+}
+
+Component* World::new_component(Object& o, const TypeInfo& type)
+{
+    Component* c = type.construct();
+    c->object_ = &o;
+    c->type_ = &type;
+    c->enabled_ = true;
+    c->acquire_handle();
+    o.components_.push_back(c);
+    return c;
+}
+
+Component* World::add_component_dormant(Object& o, const TypeInfo& type)
+{
+    return new_component(o, type);
+}
+
+Component* World::add_component(Object& o, const TypeInfo& type)
+{
+    Component* c = new_component(o, type);
+    if (o.live_)
+    {
+        components_.push_back(c);
+        if (o.active_in_hierarchy_)
+        {
+            awake_component(*c);
+            enable_component(*c);
+        }
+    }
+    return c;
+}
+
+void World::awake_component(Component& c)
+{
+    if (c.awakened_ || c.dead_)
+        return;
+    c.awakened_ = true;
+    pending_start_.push_back(&c);
+    guarded(c, [&] { c.awake(); });
+}
+
+void World::enable_component(Component& c)
+{
+    if (c.enable_notified_ || !c.enabled_ || c.dead_ || !c.object_->active_in_hierarchy_)
+        return;
+    c.enable_notified_ = true;
+    guarded(c, [&] { c.on_enable(); });
+}
+
+void World::disable_component(Component& c)
+{
+    if (!c.enable_notified_)
+        return;
+    c.enable_notified_ = false;
+    guarded(c, [&] { c.on_disable(); });
+}
+
+void World::set_component_enabled(Component& c, bool enabled)
+{
+    if (c.enabled_ == enabled)
+        return;
+    c.enabled_ = enabled;
+    if (!c.object_->active_in_hierarchy_)
+        return;
+    if (enabled)
+    {
+        awake_component(c);
+        enable_component(c);
+    }
+    else
+        disable_component(c);
+}
+
+// [SECTION] Activation
+void World::set_live(Object& o, bool live)
+{
+    if (o.live_ == live)
+        return;
+    o.live_ = live;
+    if (live)
+        for (Component* c : o.components_)
+            if (!c->dead_)
+                components_.push_back(c);
+    for (Object* child : o.children_)
+        set_live(*child, live);
+}
+
+void World::activate_changed(Object& o, bool)
+{
+    bool parent_active = o.parent_ ? o.parent_->active_in_hierarchy_ : o.live_;
+    bool now = o.live_ && o.active_self_ && parent_active && !o.dead_;
+    if (now != o.active_in_hierarchy_)
+    {
+        o.active_in_hierarchy_ = now;
+        notify_active(o, now);
+    }
+    // Callbacks may change the children while we walk them.
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        activate_changed(*o.children_[i], false);
+}
+
+void World::notify_active(Object& o, bool active)
+{
+    for (size_t i = 0; i < o.components_.size(); ++i)
+    {
+        Component& c = *o.components_[i];
+        if (c.dead_)
+            continue;
+        if (active)
+        {
+            awake_component(c);
+            enable_component(c);
+        }
+        else
+        {
+            disable_component(c);
+            scheduler_.stop_owner(c); // routines end when their object goes inactive
+        }
+    }
+}
+
+void World::notify_parent_changed(Object& o)
+{
+    for (size_t i = 0; i < o.components_.size(); ++i)
+    {
+        Component& c = *o.components_[i];
+        if (!c.dead_ && c.awakened_)
+            guarded(c, [&] { c.on_transform_parent_changed(); });
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i)
+        notify_parent_changed(*o.children_[i]);
+}
+
+void World::wake(Object& root)
+{
+    GW_ASSERT(!root.live_); // a live object needs no waking
+    if (!root.parent_)
+        roots_.push_back(&root);
+    set_live(root, root.parent_ ? root.parent_->live_ : true);
+    activate_changed(root, false);
+}
+
+// [SECTION] Copies
+void World::map_tree(const Object& src, const Object& dst, std::vector<const Object*>& sources)
+{
+    auto map = [&](const Handled& from, const Handled& to) {
+        if (remap_table_.size() <= from.handle_index())
+            remap_table_.resize(from.handle_index() + 1 + remap_table_.size() / 2);
+        remap_table_[from.handle_index()] = RawRef{to.handle_index(), to.handle_generation()};
+    };
+    map(src, dst);
+    sources.push_back(&src);
+    for (size_t i = 0; i < src.components_.size(); ++i)
+        map(*src.components_[i], *dst.components_[i]);
+    for (size_t i = 0; i < src.children_.size(); ++i)
+        map_tree(*src.children_[i], *dst.children_[i], sources);
+}
+
+void World::copy_into(const Object& src, Object& dst)
+{
+    dst.tag.assign(src.tag);
+    dst.layer = src.layer;
+    dst.active_self_ = src.active_self_;
+    dst.transform_.local_position_ = src.transform_.local_position_;
+    dst.transform_.local_rotation_ = src.transform_.local_rotation_;
+    dst.transform_.local_scale_ = src.transform_.local_scale_;
+    dst.transform_.touched();
+    copy_components(src, dst);
+    for (Object* child : src.children_)
+        copy_into(*child, *new_object(child->name, &dst, false));
+}
+
+void World::copy_components(const Object& src, Object& dst)
+{
+    for (Component* c : src.components_)
+    {
+        Component* copy = new_component(dst, *c->type_);
+        copy->enabled_ = c->enabled_;
+        void* from = c->type_->self(c);
+        void* to = copy->type_->self(copy);
+        for (const FieldInfo& f : c->type_->fields)
+            f.type->assign(f.address(to), f.address(from));
+    }
+}
+
+void World::remap_tree(Object& o, const Remap& r)
+{
+    for (Component* c : o.components_)
+    {
+        void* self = c->type_->self(c);
+        for (const FieldInfo& f : c->type_->fields)
+            if (f.type->remap)
+                f.type->remap(f.address(self), r);
+    }
+    for (Object* child : o.children_)
+        remap_tree(*child, r);
+}
+
+Object& World::copy_dormant(const Object& original, Object* parent)
+{
+    Object& root = *new_object(original.name, parent, false);
+    copy_into(original, root);
+    root.template_ = parent && parent->template_;
+    copy_sources_.clear();
+    map_tree(original, root, copy_sources_);
+    remap_tree(root, Remap{&remap_table_});
+    for (const Object* s : copy_sources_)
+    {
+        remap_table_[s->handle_index()] = RawRef{};
+        for (Component* c : s->components_)
+            remap_table_[c->handle_index()] = RawRef{};
+    }
+    return root;
+}
+
+Object& World::instantiate(const Object& original)
+{
+    Object& copy = copy_dormant(original, nullptr);
+    copy.name.append("(Clone)");
+    wake(copy);
+    return copy;
+}
+
+Object& World::instantiate(const Object& original, vec3 position, quat rotation)
+{
+    Object& copy = copy_dormant(original, nullptr);
+    copy.name.append("(Clone)");
+    copy.transform_.local_position_ = position;
+    copy.transform_.local_rotation_ = glm::normalize(rotation);
+    copy.transform_.touched();
+    wake(copy);
+    return copy;
+}
+
+Object& World::instantiate(const Object& original, Object& parent)
+{
+    Object& copy = copy_dormant(original, &parent);
+    copy.name.append("(Clone)");
+    if (parent.live_)
+    {
+        set_live(copy, true);
+        activate_changed(copy, false);
+    }
+    return copy;
+}
+
+// [SECTION] Destruction
+void World::destroy(Object& o, float delay)
+{
+    if (o.template_ && &o != template_holder_ && !o.live_)
+    {
+        report_fault("destroy: " + o.path() + " is a template and cannot be destroyed");
+        return;
+    }
+    destroys_.push_back(PendingDestroy{RawRef{o.handle_index(), o.handle_generation()}, true,
+                                       time_.time() + (delay > 0 ? delay : 0)});
+    if (delay <= 0)
+        o.destroy_pending_ = true;
+}
+
+void World::destroy(Component& c, float delay)
+{
+    destroys_.push_back(PendingDestroy{RawRef{c.handle_index(), c.handle_generation()}, false,
+                                       time_.time() + (delay > 0 ? delay : 0)});
+    if (delay <= 0)
+        c.destroy_pending_ = true;
+}
+
+void World::destroy_immediate(Object& o)
+{
+    destroy_now(o);
+}
+
+void World::destroy_component_now(Component& c)
+{
+    if (c.dead_)
+        return;
+    if (c.enable_notified_)
+        disable_component(c);
+    if (c.awakened_)
+        guarded(c, [&] { c.on_destroy(); });
+    scheduler_.stop_owner(c);
+    cancel_invoke(c);
+    c.dead_ = true;
+    c.release_handle();
+    components_dirty_ = true;
+    auto& list = c.object_->components_;
+    list.erase(std::find(list.begin(), list.end(), &c));
+    // The storage goes back once the frame's lists no longer hold it.
+    if (!c.object_->live_)
+        c.type_->destruct(&c);
+}
+
+void World::destroy_now(Object& o)
+{
+    if (o.dead_)
+        return;
+    o.dead_ = true; // no re-entry from callbacks below
+    while (!o.children_.empty())
+    {
+        Object* child = o.children_.back();
+        destroy_now(*child);
+    }
+    bool live = o.live_;
+    for (size_t i = o.components_.size(); i-- > 0;)
+    {
+        Component& c = *o.components_[i];
+        if (c.enable_notified_)
+            disable_component(c);
+        if (c.awakened_)
+            guarded(c, [&] { c.on_destroy(); });
+        scheduler_.stop_owner(c);
+        cancel_invoke(c);
+        c.dead_ = true;
+        c.release_handle();
+        if (!live)
+            c.type_->destruct(&c);
+    }
+    if (live)
+        components_dirty_ = true;
+    std::vector<Object*>& list = o.parent_ ? o.parent_->children_ : roots_;
+    auto it = std::find(list.begin(), list.end(), &o);
+    if (it != list.end())
+        list.erase(it);
+    o.active_in_hierarchy_ = false;
+    free_object(&o);
+}
+
+void World::run_destructions()
+{
+    // Destructions may ask for more (on_destroy destroying others); those due now go too.
+    for (int round = 0; round < 16 && !destroys_.empty(); ++round)
+    {
+        destroy_scratch_.clear();
+        destroy_scratch_.swap(destroys_);
+        bool any = false;
+        for (const PendingDestroy& d : destroy_scratch_)
+        {
+            if (d.due > time_.time())
+            {
+                destroys_.push_back(d);
+                continue;
+            }
+            Handled* h = d.target.get();
+            if (!h)
+                continue;
+            any = true;
+            if (d.is_object)
+                destroy_now(*static_cast<Object*>(h));
+            else
+                destroy_component_now(*static_cast<Component*>(h));
+        }
+        if (!any)
+            break;
+    }
+    destroy_scratch_.clear();
+    compact_components();
+}
+
+void World::compact_components()
+{
+    if (!components_dirty_)
+        return;
+    components_dirty_ = false;
+    auto dead = [](Component* c) { return c->dead_; };
+    pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
+                         pending_start_.end());
+    auto keep = std::stable_partition(components_.begin(), components_.end(),
+                                      [](Component* c) { return !c->dead_; });
+    for (auto it = keep; it != components_.end(); ++it)
+        (*it)->type_->destruct(*it);
+    components_.erase(keep, components_.end());
+}
+
+// [SECTION] Delayed calls
+bool World::invoke(Component& c, std::string_view op, float delay, float every, bool repeating)
+{
+    const OpInfo* info = c.type_->op(op);
+    if (!info)
+    {
+        report_fault(c, "", "invoke: unknown operation \"" + std::string(op) + "\"");
+        return false;
+    }
+    if (info->arity != 0)
+    {
+        report_fault(c, "", "invoke: operation \"" + std::string(op) + "\" takes arguments");
+        return false;
+    }
+    invokes_.push_back(PendingInvoke{RawRef{c.handle_index(), c.handle_generation()}, info,
+                                     time_.time() + std::max(0.0f, delay), every, repeating,
+                                     invoke_seq_++});
+    return true;
+}
+
+void World::cancel_invoke(Component& c, std::string_view op)
+{
+    RawRef me{c.handle_index(), c.handle_generation()};
+    std::erase_if(invokes_, [&](const PendingInvoke& p) {
+        return p.target == me && (op.empty() || p.op->name == op);
+    });
+}
+
+bool World::is_invoking(const Component& c, std::string_view op) const
+{
+    RawRef me{c.handle_index(), c.handle_generation()};
+    return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) {
+        return p.target == me && (op.empty() || p.op->name == op);
+    });
+}
+
+void World::run_invokes()
+{
+    if (invokes_.empty())
+        return;
+    invoke_scratch_.clear();
+    for (const PendingInvoke& p : invokes_)
+        if (p.due <= time_.time())
+            invoke_scratch_.push_back(p);
+    if (invoke_scratch_.empty())
+        return;
+    std::erase_if(invokes_, [&](const PendingInvoke& p) { return p.due <= time_.time(); });
+    std::sort(invoke_scratch_.begin(), invoke_scratch_.end(),
+              [](const PendingInvoke& a, const PendingInvoke& b) {
+                  return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+              });
+    for (PendingInvoke& p : invoke_scratch_)
+    {
+        Component* c = static_cast<Component*>(p.target.get());
+        if (!c || c->dead_)
+            continue;
+        if (p.repeating)
+        {
+            // At most one call a frame; the next one keeps the rhythm from the due time.
+            PendingInvoke next = p;
+            next.due = p.due + (p.every > 0 ? p.every : time_.delta_time());
+            if (next.due <= time_.time())
+                next.due = time_.time() + (p.every > 0 ? p.every : 0) + 1e-9;
+            next.seq = invoke_seq_++;
+            invokes_.push_back(next);
+        }
+        if (!c->object_->active_in_hierarchy_)
+            continue; // an inactive object's delayed calls wait out their turn silently
+        std::string error;
+        guarded(*c, [&] {
+            if (!p.op->call(*c, {}, error))
+                report_fault(*c, "", "invoke " + p.op->name + ": " + error);
+        });
+    }
+    invoke_scratch_.clear();
+}
+
+// [SECTION] Scenes
+void World::load_scene(int build_index)
+{
+    pending_scene_ = build_index;
+}
+
+void World::unload_scene()
+{
+    for (auto& [key, s] : subsystems_)
+        s->before_scene_unload();
+    while (!roots_.empty())
+        destroy_now(*roots_.back());
+    destroys_.clear();
+    compact_components();
+}
+
+bool World::load_scene_now(int build_index)
+{
+    unload_scene();
+    if (!scene_builder_)
+    {
+        report_fault("load_scene: no scene builder is set");
+        return false;
+    }
+    bool ok = scene_builder_(*this, build_index);
+    if (ok)
+        active_scene_ = build_index;
+    for (auto& [key, s] : subsystems_)
+        s->after_scene_load();
+    if (on_scene_loaded && ok)
+        on_scene_loaded(build_index);
+    return ok;
+}
+
+// [SECTION] The frame
+void World::run_starts()
+{
+    if (pending_start_.empty())
+        return;
+    start_scratch_.clear();
+    start_scratch_.swap(pending_start_);
+    for (size_t i = 0; i < start_scratch_.size(); ++i)
+    {
+        Component* c = start_scratch_[i];
+        if (c->dead_ || c->started_)
+            continue;
+        if (!c->enabled_ || !c->object_->active_in_hierarchy_)
+        {
+            pending_start_.push_back(c); // starts when it is first enabled and active
+            continue;
+        }
+        c->started_ = true;
+        guarded(*c, [&] { c->start(); });
+    }
+    start_scratch_.clear();
+}
+
+void World::run_updates(uint32_t bit)
+{
+    // Components added during the pass wait for the next frame (their Start comes first).
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        Component* c = components_[i];
+        if (!(c->type_->hooks & bit) || c->dead_ || !c->enabled_ || !c->started_ ||
+            !c->object_->active_in_hierarchy_)
+            continue;
+        try
+        {
+            switch (bit)
+            {
+            case kHookFixedUpdate:
+                c->fixed_update();
+                break;
+            case kHookUpdate:
+                c->update();
+                break;
+            default:
+                c->late_update();
+                break;
+            }
+        }
+        catch (const std::exception& e)
+        {
+            report_exception(*c, e);
+        }
+    }
+}
+
+void World::frame(double real_dt)
+{
+    g_current = this;
+    // 1. Time
+    real_dt = std::clamp(real_dt, 0.0, 1.0 / 3.0);
+    time_.unscaled_delta_time_ = static_cast<float>(real_dt);
+    time_.delta_time_ = static_cast<float>(real_dt * time_.time_scale_);
+    time_.time_ += time_.delta_time_;
+    time_.realtime_ += real_dt;
+    time_.smooth_delta_time_ += (time_.delta_time_ - time_.smooth_delta_time_) * 0.2f;
+    ++time_.frame_count_;
+
+    // 2. Physics steps; a tiny tolerance keeps 0.02 s of 1/50 s frames from slipping a step.
+    time_.fixed_accumulator_ += time_.delta_time_;
+    const double step = time_.fixed_delta_time_;
+    while (time_.fixed_accumulator_ + 1e-9 >= step)
+    {
+        time_.fixed_accumulator_ -= step;
+        run_starts();
+        time_.in_fixed_step_ = true;
+        run_updates(kHookFixedUpdate);
+        for (auto& [key, s] : subsystems_)
+            s->physics_step(static_cast<float>(step));
+        for (auto& [key, s] : subsystems_)
+            s->after_physics_step();
+        time_.in_fixed_step_ = false;
+        scheduler_.resume_physics_step();
+    }
+    if (time_.fixed_accumulator_ < 0)
+        time_.fixed_accumulator_ = 0;
+
+    // 3. Input
+    if (before_input_sample)
+        before_input_sample();
+    input_.sample();
+
+    // 4. Start, then Update
+    run_starts();
+    run_updates(kHookUpdate);
+
+    // 5. Routines and delayed calls
+    scheduler_.resume_frame();
+    run_invokes();
+
+    // 6. Animation and particles
+    for (auto& [key, s] : subsystems_)
+        s->animate(time_.delta_time_);
+
+    // 7. LateUpdate
+    run_updates(kHookLateUpdate);
+
+    // 8. Render
+    for (auto& [key, s] : subsystems_)
+        s->render();
+
+    // 9. End of frame
+    scheduler_.resume_end_of_frame();
+
+    // 10. Destructions, then a requested scene load
+    run_destructions();
+    if (pending_scene_ >= 0)
+    {
+        int index = pending_scene_;
+        pending_scene_ = -1;
+        load_scene_now(index);
+    }
+    if (after_frame)
+        after_frame();
+}
+
+void World::add_subsystem(std::unique_ptr<Subsystem> s, std::type_index key)
+{
+    subsystems_.emplace_back(key, std::move(s));
+}
+
+// [SECTION] Faults
+void World::add_fault(std::string text)
+{
+    if (std::find(fault_texts_.begin(), fault_texts_.end(), text) != fault_texts_.end())
+        return; // once is enough
+    fault_texts_.push_back(text);
+    log_error(text);
+    faults_.push_back(Fault{time_.frame_count(), std::move(text)});
+}
+
+void report_fault(std::string_view text)
+{
+    if (World* w = World::current())
+        w->add_fault(std::string(text));
+    else
+        log_error(text);
+}
+
+void report_fault(const Component& c, std::string_view field, std::string_view message)
+{
+    std::string text = c.object().path() + ": " + c.type().name;
+    if (!field.empty())
+    {
+        text += '.';
+        text += field;
+    }
+    text += ": ";
+    text += message;
+    c.world().add_fault(std::move(text));
+}
+
+void report_exception(Component& c, const std::exception& e)
+{
+    report_fault(c, "", e.what());
+}
+} // namespace platform

@@ -1,0 +1,272 @@
+// The world: the live scene's objects, the prefab templates, time, random numbers, input, routines
+// and delayed calls, and the frame loop that calls everything in the engine contract's order.
+// Engine rooms (physics, animation, rendering, audio) join the frame as Subsystems.
+#pragma once
+
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace platform
+{
+class Subsystem
+{
+public:
+    virtual ~Subsystem() = default;
+    virtual void physics_step(float /*step*/) {}  // step 2: step the physics world
+    virtual void after_physics_step() {}          // step 2: deliver contact callbacks
+    virtual void animate(float /*delta_time*/) {} // step 6: clips, animators, particles
+    virtual void render() {}                      // step 8
+    virtual void before_scene_unload() {}         // the old scene is about to go
+    virtual void after_scene_load() {}
+};
+
+// A configuration fault met in play: logged once, listed in the report, and the run goes on.
+void report_fault(const Component& c, std::string_view field, std::string_view message);
+void report_fault(std::string_view text);
+
+struct Fault
+{
+    uint64_t frame;
+    std::string text;
+};
+
+class World
+{
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world whose frame is running or was made last; faults without an owner go here.
+    static World* current();
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Input& input() { return input_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // [SECTION] Objects
+    // A new empty object, live and active at once (top of the scene when parent is null).
+    Object& create_object(std::string_view name = "Object", Object* parent = nullptr);
+    Component* add_component(Object& o, const TypeInfo& type);
+    Object& instantiate(const Object& original);
+    Object& instantiate(const Object& original, vec3 position, quat rotation);
+    Object& instantiate(const Object& original, Object& parent);
+    template <class T> T& instantiate(const T& original_component, vec3 position, quat rotation);
+    template <class T> T& instantiate(const T& original_component, Object& parent);
+    // Takes effect at the end of the frame at which `delay` seconds of scaled time have passed.
+    void destroy(Object& o, float delay = 0);
+    void destroy(Component& c, float delay = 0);
+    void destroy_immediate(Object& o);
+
+    const std::vector<Object*>& roots() const { return roots_; }
+    Object* find(std::string_view name) const; // first active object of that name
+    Object* find_with_tag(std::string_view tag) const;
+    template <class T> void find_objects_of_type(std::vector<T*>& out) const;
+    template <class T> T* find_object_of_type() const;
+    size_t object_count() const { return live_objects_; }
+
+    // [SECTION] Templates (prefabs): inactive, never awake, outlive scenes.
+    Object& create_template(std::string_view name);
+    Object* find_template(std::string_view name) const;
+    Object& template_holder() { return *template_holder_; }
+
+    // [SECTION] Building objects from data without waking them, then waking the whole tree.
+    Object& create_dormant(std::string_view name, Object* parent);
+    Component* add_component_dormant(Object& o, const TypeInfo& type);
+    Object& copy_dormant(const Object& original, Object* parent);
+    void wake(Object& root); // joins the live scene; awake/on_enable of what is active
+
+    // [SECTION] Scenes
+    using SceneBuilder = std::function<bool(World&, int build_index)>;
+    void set_scene_builder(SceneBuilder builder) { scene_builder_ = std::move(builder); }
+    void load_scene(int build_index); // at the end of this frame
+    bool load_scene_now(int build_index);
+    int active_scene() const { return active_scene_; }
+    std::function<void(int build_index)> on_scene_loaded;
+
+    // [SECTION] The frame
+    void frame(double real_dt);
+    std::function<void()> before_input_sample; // scripted input injects here
+    std::function<void()> after_frame;         // watches and reports read here
+
+    // [SECTION] Subsystems
+    void add_subsystem(std::unique_ptr<Subsystem> s, std::type_index key);
+    template <class S> S& subsystem();
+    template <class S> S* find_subsystem() const;
+
+    // [SECTION] Delayed calls by name
+    bool invoke(Component& c, std::string_view op, float delay, float every, bool repeating);
+    void cancel_invoke(Component& c, std::string_view op = {});
+    bool is_invoking(const Component& c, std::string_view op) const;
+
+    // [SECTION] Faults
+    void add_fault(std::string text);
+    const std::vector<Fault>& faults() const { return faults_; }
+    // Calls a hook of c; a missing reference or another exception ends the call, not the frame.
+    template <class F> void guarded(Component& c, F&& f);
+
+    // Scratch for copying trees: source handle -> copy handle.
+    std::vector<RawRef>& remap_table() { return remap_table_; }
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class Scheduler;
+
+    Object* new_object(std::string_view name, Object* parent, bool live);
+    void free_object(Object* o);
+    Component* new_component(Object& o, const TypeInfo& type);
+    void copy_into(const Object& src, Object& dst);
+    void copy_components(const Object& src, Object& dst);
+    void remap_tree(Object& o, const Remap& r);
+    void map_tree(const Object& src, const Object& dst, std::vector<const Object*>& sources);
+    void activate_changed(Object& o, bool was_active);
+    void set_live(Object& o, bool live);
+    void notify_parent_changed(Object& o);
+    void notify_active(Object& o, bool active);
+    void awake_component(Component& c);
+    void enable_component(Component& c);
+    void disable_component(Component& c);
+    void set_component_enabled(Component& c, bool enabled);
+    void run_starts();
+    void run_fixed_updates();
+    void run_updates(uint32_t bit);
+    void run_invokes();
+    void run_destructions();
+    void destroy_now(Object& o);
+    void destroy_component_now(Component& c);
+    void unload_scene();
+    void compact_components();
+
+    Time time_;
+    Random random_;
+    Input input_;
+    Scheduler scheduler_;
+
+    std::vector<Object*> object_pool_;
+    std::vector<Object*> roots_;
+    Object* template_holder_ = nullptr;
+    size_t live_objects_ = 0;
+
+    std::vector<Component*> components_; // creation order; dead ones compacted at frame end
+    std::vector<Component*> pending_start_;
+    std::vector<Component*> start_scratch_;
+    bool components_dirty_ = false;
+
+    struct PendingDestroy
+    {
+        RawRef target;
+        bool is_object;
+        double due;
+    };
+    std::vector<PendingDestroy> destroys_;
+    std::vector<PendingDestroy> destroy_scratch_;
+
+    struct PendingInvoke
+    {
+        RawRef target;
+        const OpInfo* op;
+        double due;
+        float every;
+        bool repeating;
+        uint64_t seq;
+    };
+    std::vector<PendingInvoke> invokes_;
+    std::vector<PendingInvoke> invoke_scratch_;
+    uint64_t invoke_seq_ = 0;
+
+    SceneBuilder scene_builder_;
+    int active_scene_ = -1;
+    int pending_scene_ = -1;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
+    std::vector<Fault> faults_;
+    std::vector<std::string> fault_texts_;
+    std::vector<RawRef> remap_table_;
+    std::vector<const Object*> copy_sources_;
+};
+
+// [SECTION] Templates
+template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
+{
+    for (Component* c : components_)
+        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy())
+            if (T* t = dynamic_cast<T*>(c))
+                out.push_back(t);
+}
+
+template <class T> T* World::find_object_of_type() const
+{
+    for (Component* c : components_)
+        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy())
+            if (T* t = dynamic_cast<T*>(c))
+                return t;
+    return nullptr;
+}
+
+template <class S> S* World::find_subsystem() const
+{
+    for (auto& [key, s] : subsystems_)
+        if (key == std::type_index(typeid(S)))
+            return static_cast<S*>(s.get());
+    return nullptr;
+}
+
+template <class S> S& World::subsystem()
+{
+    if (S* s = find_subsystem<S>())
+        return *s;
+    auto owned = std::make_unique<S>(*this);
+    S& ref = *owned;
+    add_subsystem(std::move(owned), std::type_index(typeid(S)));
+    return ref;
+}
+
+template <class T> T& World::instantiate(const T& original, vec3 position, quat rotation)
+{
+    const Object& src = original.object();
+    size_t index = 0;
+    while (src.components()[index] != &original)
+        ++index;
+    Object& copy = instantiate(src, position, rotation);
+    return *static_cast<T*>(copy.components()[index]);
+}
+
+template <class T> T& World::instantiate(const T& original, Object& parent)
+{
+    const Object& src = original.object();
+    size_t index = 0;
+    while (src.components()[index] != &original)
+        ++index;
+    Object& copy = instantiate(src, parent);
+    return *static_cast<T*>(copy.components()[index]);
+}
+
+void report_exception(Component& c, const std::exception& e);
+
+template <class F> void World::guarded(Component& c, F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& e)
+    {
+        report_exception(c, e);
+    }
+}
+} // namespace platform
