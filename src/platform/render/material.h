@@ -1,0 +1,89 @@
+// Materials: a shader and named properties (colours, floats, textures). A material is shared by
+// every renderer that lists it, like an asset; a renderer's material()/materials() give that
+// renderer its own copies (see MeshRenderer). Property names become ids once, at first use.
+#pragma once
+
+#include "platform/core/color.h"
+#include "platform/render/texture.h"
+
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+// Interned shader property name: the same text always gives the same id.
+int shader_property_id(std::string_view name);
+const std::string& shader_property_name(int id);
+
+enum class ShaderKind
+{
+    Lit,         // the game's look: flat shading, "_Color" lit and "_ColorDim" in shade
+    Unlit,       // flat colour and texture, no light, still fogged
+    Transparent, // lit, blended by the colour's alpha, no depth writes
+    Additive     // unlit glow added on top (beams, flashes)
+};
+
+class Material
+{
+public:
+    Material() = default;
+    explicit Material(std::string name_) : name(std::move(name_)) {}
+
+    std::string name;
+    ShaderKind shader = ShaderKind::Lit;
+    TexturePtr main_texture;       // null draws as white
+    glm::vec2 texture_scale{1, 1}; // tiling of the main texture
+
+    // The usual properties by their shader names.
+    static int color_id();          // "_Color"
+    static int color_dim_id();      // "_ColorDim"
+    static int texture_impact_id(); // "_TextureImpact"
+    static int emission_id();       // "_Emission"
+
+    Color color() const { return get_color(color_id()); }
+    void set_color(Color c) { set_color(color_id(), c); }
+
+    bool has_property(int id) const;
+    bool has_property(std::string_view name) const
+    {
+        return has_property(shader_property_id(name));
+    }
+
+    // A missing colour reads white, a missing float 0, a missing texture null (the main texture
+    // is "_MainTex").
+    Color get_color(int id) const;
+    Color get_color(std::string_view name) const { return get_color(shader_property_id(name)); }
+    void set_color(int id, Color c);
+    void set_color(std::string_view name, Color c) { set_color(shader_property_id(name), c); }
+    float get_float(int id) const;
+    float get_float(std::string_view name) const { return get_float(shader_property_id(name)); }
+    void set_float(int id, float v);
+    void set_float(std::string_view name, float v) { set_float(shader_property_id(name), v); }
+    TexturePtr get_texture(int id) const;
+    TexturePtr get_texture(std::string_view name) const;
+    void set_texture(int id, TexturePtr t);
+    void set_texture(std::string_view name, TexturePtr t);
+
+    // What the lit shader reads, with the defaults filled in: dim colour = 55 % of the colour,
+    // texture impact 1.
+    Color shade_color_dim() const;
+    float shade_texture_impact() const;
+
+private:
+    template <class T> struct Slot
+    {
+        int id;
+        T value;
+    };
+    std::vector<Slot<Color>> colors_;
+    std::vector<Slot<float>> floats_;
+    std::vector<Slot<TexturePtr>> textures_;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// A new material with this colour (lit, no texture).
+MaterialPtr make_material(std::string name, Color color, ShaderKind shader = ShaderKind::Lit);
+} // namespace platform

@@ -1,0 +1,28 @@
+// Textures: a CPU bitmap shared by the materials that show it. The renderer uploads each one on
+// first use and again whenever `version` changes. Built-in textures are drawn procedurally at
+// start.
+#pragma once
+
+#include "platform/render/bitmap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+struct Texture
+{
+    std::string name;
+    Bitmap image;
+    bool repeat = true;   // wrap (tiling) rather than clamp
+    bool smooth = true;   // linear filtering with mipmaps; false keeps hard pixel edges
+    uint32_t version = 1; // bump after editing `image`
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// "white", "checker", "grid", "noise", "stripes", "asphalt", "ice", "camo", "dots" (64 x 64 to
+// 256 x 256, tileable), or null for another name.
+TexturePtr builtin_texture(std::string_view name);
+} // namespace platform

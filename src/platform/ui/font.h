@@ -1,0 +1,81 @@
+// Fonts: a TrueType face baked once into a signed-distance atlas (stb_truetype), so one atlas
+// draws any size crisply and outlines come for free. Text layout (wrapping, alignment) is pure and
+// works in pixels with the origin bottom-left, like the rest of the interface.
+#pragma once
+
+#include "platform/render/texture.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+struct Glyph
+{
+    glm::vec4 uv{0};   // u0, v0, u1, v1 in the atlas (v down)
+    glm::vec4 box{0};  // x0, y0, x1, y1 from the pen at the baseline, base pixels, y up
+    float advance = 0; // base pixels
+    bool present = false;
+};
+
+class Font
+{
+public:
+    // Bakes printable ASCII and Latin-1; null with the reason when the file cannot be read.
+    static std::unique_ptr<Font> load(const std::string& ttf_path, std::string* error);
+    ~Font();
+
+    static constexpr float kBaseSize = 40; // pixel size the atlas is baked at
+    static constexpr float kSdfSpread = 6; // base pixels of distance the atlas holds each way
+
+    const Glyph& glyph(uint32_t codepoint) const; // a missing one gives '?'
+    float kerning(uint32_t a, uint32_t b) const;  // base pixels
+    float ascent() const { return ascent_; }      // base pixels above the baseline
+    float descent() const { return descent_; }    // base pixels below (positive)
+    float line_height() const { return line_height_; }
+    const TexturePtr& atlas() const { return atlas_; }
+
+private:
+    Font() = default;
+    std::vector<uint8_t> ttf_;
+    void* info_ = nullptr; // stbtt_fontinfo
+    float scale_ = 1;
+    float ascent_ = 0, descent_ = 0, line_height_ = 0;
+    std::vector<Glyph> glyphs_; // by codepoint, 0..255
+    TexturePtr atlas_;
+};
+
+// The regular and bold DejaVu faces from fonts-dejavu-core, loaded on first use. Null (and an
+// error in the log, once) when the package is missing.
+const Font* default_font(bool bold = false);
+
+enum class TextAnchor
+{
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+struct PlacedGlyph
+{
+    glm::vec4 rect; // x0, y0, x1, y1 in pixels, origin bottom-left
+    glm::vec4 uv;   // as in Glyph
+};
+
+// Lays UTF-8 text out in a rectangle (x, y = its bottom-left, pixels): words wrap at the width
+// when `wrap` is set, '\n' breaks lines, and the block is placed by `anchor`.
+std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, float size,
+                                     glm::vec4 rect, TextAnchor anchor, bool wrap = true);
+// Width of the longest line of unwrapped text at this size, in pixels.
+float measure_text(const Font& font, std::string_view text, float size);
+} // namespace platform
