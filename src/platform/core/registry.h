@@ -104,6 +104,9 @@ struct FieldType
     void (*assign)(void* dst, const void* src) = nullptr;
     void (*remap)(void* value, const Remap&) = nullptr; // null: holds no references
     bool (*is_set)(const void* value) = nullptr;        // for required fields
+    size_t (*count)(const void* value) = nullptr;       // lists: their length
+    bool is_number = false;                             // int or float: min/max apply
+    bool is_int = false;
 };
 
 template <class T> struct has_remap
@@ -129,6 +132,14 @@ template <class T> const FieldType& field_type()
             f.is_set = [](const void* v) {
                 return FieldCodec<T>::is_set(*static_cast<const T*>(v));
             };
+        if constexpr (requires(const T& v) {
+                          v.size();
+                          v.begin();
+                      } &&
+                      !std::is_same_v<T, std::string>)
+            f.count = [](const void* v) { return static_cast<const T*>(v)->size(); };
+        f.is_number = std::is_same_v<T, int> || std::is_same_v<T, float>;
+        f.is_int = std::is_same_v<T, int>;
         return f;
     }();
     return t;

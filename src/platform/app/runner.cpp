@@ -1,0 +1,341 @@
+// Index: [SECTION] Command line, [SECTION] Headless backend, [SECTION] The run
+#include "platform/app/runner.h"
+
+#include "platform/app/backend.h"
+#include "platform/app/report.h"
+#include "platform/app/script.h"
+#include "platform/core/format.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_folder.h"
+#include "platform/data/scene_loader.h"
+#include "platform/data/settings_store.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace platform
+{
+namespace
+{
+bool g_autoplay = false;
+BackendFactory& window_factory()
+{
+    static BackendFactory f;
+    return f;
+}
+BackendFactory& offscreen_factory()
+{
+    static BackendFactory f;
+    return f;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds_since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+const Clock::time_point g_process_start = Clock::now();
+
+std::string executable_dir()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : p.parent_path().string();
+}
+
+// [SECTION] Headless backend
+class HeadlessBackend final : public FrameBackend
+{
+public:
+    HeadlessBackend(int w, int h, double dt) : w_(w), h_(h), dt_(dt) {}
+    bool attach(World&) override { return true; }
+    bool pump(World&) override { return true; }
+    double present(World&) override { return dt_; }
+    bool screenshot(World&, const std::string& path) override
+    {
+        log_error("cannot write " + path + ": this build has no offscreen renderer");
+        return false;
+    }
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+
+private:
+    int w_, h_;
+    double dt_;
+};
+
+Json frame_stats(std::vector<double>& ms)
+{
+    if (ms.empty())
+        return {{"mean", 0}, {"p50", 0}, {"p99", 0}, {"max", 0}};
+    double sum = 0;
+    for (double m : ms)
+        sum += m;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    auto pct = [&](double p) {
+        size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(i, sorted.size() - 1)];
+    };
+    return {{"mean", sum / static_cast<double>(ms.size())},
+            {"p50", pct(0.5)},
+            {"p99", pct(0.99)},
+            {"max", sorted.back()}};
+}
+
+bool has_display()
+{
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+} // namespace
+
+void set_window_backend_factory(BackendFactory f)
+{
+    window_factory() = std::move(f);
+}
+void set_offscreen_backend_factory(BackendFactory f)
+{
+    offscreen_factory() = std::move(f);
+}
+std::unique_ptr<FrameBackend> make_window_backend(const BackendOptions& o)
+{
+    return window_factory() ? window_factory()(o) : nullptr;
+}
+std::unique_ptr<FrameBackend> make_offscreen_backend(const BackendOptions& o)
+{
+    return offscreen_factory() ? offscreen_factory()(o) : nullptr;
+}
+
+bool autoplay_requested()
+{
+    return g_autoplay;
+}
+
+// [SECTION] The run
+int run(const RunOptions& opt)
+{
+    const Clock::time_point run_start = Clock::now();
+    g_autoplay = opt.autoplay;
+
+    // Data folder first: the log file, the settings store and the save live there.
+    if (!opt.data_dir.empty())
+        set_data_folder(opt.data_dir);
+    if (!ensure_data_folder())
+    {
+        std::fprintf(stderr, "getaway: cannot create the data folder %s\n", data_folder().c_str());
+        return 1;
+    }
+    set_log_file(data_folder() + "/getaway.log");
+
+    World world;
+    world.random().set_seed(opt.seed);
+    Json log_lines = Json::array();
+    set_log_recorder([&](LogLevel, std::string_view text) {
+        log_lines.push_back({{"frame", world.time().frame_count()}, {"text", std::string(text)}});
+    });
+
+    InputScript script;
+    if (!opt.input.empty())
+    {
+        std::string error;
+        if (!script.load_file(opt.input, error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            set_log_recorder({});
+            return 2;
+        }
+        script.apply_settings();
+    }
+
+    std::string assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
+    AssetLibrary library(assets);
+    std::vector<std::string> errors;
+    if (!library.read_build_list(errors))
+    {
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "getaway: %s\n", e.c_str());
+        set_log_recorder({});
+        return 1;
+    }
+    install_scene_builder(world, library);
+
+    // Backend: a window unless headless; headless screenshots need the offscreen renderer.
+    BackendOptions bo;
+    bo.width = opt.width;
+    bo.height = opt.height;
+    bo.assets_dir = assets;
+    std::unique_ptr<FrameBackend> backend;
+    bool headless = opt.headless;
+    if (!headless)
+    {
+        if (!has_display())
+        {
+            log_warning("no display found: running headless");
+            headless = true;
+        }
+        else if (!(backend = make_window_backend(bo)))
+        {
+            log_warning("the window could not be opened: running headless");
+            headless = true;
+        }
+    }
+    if (headless && !opt.screenshot.empty())
+    {
+        bo.offscreen = true;
+        backend = make_offscreen_backend(bo);
+    }
+    if (!backend)
+        backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
+    if (!backend->attach(world))
+    {
+        log_warning("the renderer could not start: running headless");
+        backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
+    }
+    Screen::width = backend->width();
+    Screen::height = backend->height();
+
+    Json scenes = Json::array();
+    world.on_scene_loaded = [&](int index) {
+        scenes.push_back({{"frame", world.time().frame_count()},
+                          {"time", world.time().time()},
+                          {"realTime", seconds_since(g_process_start)},
+                          {"buildIndex", index}});
+    };
+    world.before_input_sample = [&] { script.apply_due(world); };
+    world.after_frame = [&] { script.check_watches(world); };
+
+    world.load_scene_now(opt.scene);
+
+    long long max_frames = opt.frames;
+    if (max_frames < 0 && opt.seconds >= 0)
+        max_frames = static_cast<long long>(std::ceil(opt.seconds / opt.dt - 1e-9));
+    std::vector<double> frame_ms;
+    frame_ms.reserve(max_frames > 0 ? static_cast<size_t>(std::min(max_frames, 1000000LL)) : 4096);
+    bool shot_taken = opt.screenshot.empty();
+    double next_progress = 5;
+    double dt = opt.dt;
+    for (long long f = 0; max_frames < 0 || f < max_frames; ++f)
+    {
+        if (!backend->pump(world))
+            break;
+        Clock::time_point t0 = Clock::now();
+        world.frame(headless ? opt.dt : (backend->paused() ? 0.0 : dt));
+        frame_ms.push_back(seconds_since(t0) * 1000.0);
+        if (!shot_taken && world.time().time() + 1e-9 >= opt.screenshot_at)
+        {
+            shot_taken = true;
+            if (backend->screenshot(world, opt.screenshot))
+                log_info("screenshot written to " + opt.screenshot);
+        }
+        dt = backend->present(world);
+        if (opt.progress && world.time().time() >= next_progress)
+        {
+            next_progress += 5;
+            std::printf("getaway: frame %llu, %s of game time, scene %d\n",
+                        static_cast<unsigned long long>(world.time().frame_count()),
+                        format_minutes_seconds(static_cast<float>(world.time().time())).c_str(),
+                        world.active_scene());
+            std::fflush(stdout);
+        }
+        if (script.quit_requested())
+            break;
+    }
+    if (!shot_taken)
+        log_warning("the run ended before the screenshot time " +
+                    format_general(static_cast<float>(opt.screenshot_at)));
+
+    int exit_code = 0;
+    if (!opt.report.empty())
+    {
+        Json report;
+        report["seed"] = opt.seed;
+        report["dt"] = opt.dt;
+        report["frames"] = world.time().frame_count();
+        report["gameSeconds"] = world.time().time();
+        report["realSeconds"] = seconds_since(run_start);
+        report["scenes"] = scenes;
+        report["frameMs"] = frame_stats(frame_ms);
+        report["settings"] = settings().to_json();
+        report["inspect"] = script.records();
+        fill_report_sections(world, report);
+        Json faults = Json::array();
+        for (const Fault& f : world.faults())
+            faults.push_back(f.text);
+        report["errors"] = faults;
+        report["log"] = log_lines;
+        std::ofstream out(opt.report, std::ios::binary | std::ios::trunc);
+        out << report.dump(1) << '\n';
+        if (!out)
+        {
+            std::fprintf(stderr, "getaway: cannot write the report %s\n", opt.report.c_str());
+            exit_code = 1;
+        }
+    }
+    set_log_recorder({});
+    return exit_code;
+}
+
+// [SECTION] Command line
+int run_main(int argc, char** argv)
+{
+    RunOptions o;
+    CLI::App app{"getaway: a car-combat action game"};
+    std::string size;
+    app.add_flag("--headless", o.headless, "run without a window at a fixed dt");
+    app.add_option("--seed", o.seed, "random seed (reproducible runs)");
+    auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")
+                       ->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", o.seconds, "stop after this many seconds of frames")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes(frames);
+    app.add_flag("--autoplay", o.autoplay, "let the bot play");
+    app.add_option("--scene", o.scene, "build index of the first scene")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--input", o.input, "JSON script of timed input steps")
+        ->check(CLI::ExistingFile);
+    app.add_option("--report", o.report, "write a JSON summary here at exit");
+    auto* shot =
+        app.add_option("--screenshot", o.screenshot, "write a PNG of the frame at --at seconds");
+    app.add_option("--at", o.screenshot_at, "game seconds at which to take the screenshot")
+        ->needs(shot)
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--data-dir", o.data_dir,
+                   "persistent data folder (default $XDG_DATA_HOME/getaway)");
+    app.add_option("--assets", o.assets, "assets folder (default: assets/ beside the program)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--dt", o.dt, "headless frame time in seconds")
+        ->check(CLI::Range(1e-4, 1.0 / 3.0));
+    app.add_option("--size", size, "headless screen size WxH (default 1280x720)");
+    app.add_flag("--progress", o.progress, "print progress lines while running");
+    try
+    {
+        app.parse(argc, argv);
+        if (!size.empty())
+        {
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
+                w < 16 || h < 16 || w > 16384 || h > 16384)
+                throw CLI::ValidationError("--size",
+                                           "expected WxH, e.g. 1280x720, got \"" + size + "\"");
+            o.width = w;
+            o.height = h;
+        }
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return app.exit(e);
+    }
+    return run(o);
+}
+} // namespace platform

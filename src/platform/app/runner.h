@@ -1,0 +1,34 @@
+// The program's entry: command line, data folder, the first scene, the frame loop over the
+// headless or window backend, scripted input and the report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform
+{
+struct RunOptions
+{
+    bool headless = false;
+    uint64_t seed = 1;
+    long long frames = -1;
+    double seconds = -1;
+    bool autoplay = false;
+    int scene = 0;
+    std::string input;
+    std::string report;
+    std::string screenshot;
+    double screenshot_at = 0;
+    std::string data_dir;
+    std::string assets;
+    double dt = 1.0 / 60.0;
+    int width = 1280, height = 720;
+    bool progress = false;
+};
+
+// True while the run was asked to let the bot play (the bot reads it).
+bool autoplay_requested();
+
+int run(const RunOptions& options);
+int run_main(int argc, char** argv);
+} // namespace platform
