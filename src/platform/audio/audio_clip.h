@@ -1,0 +1,71 @@
+// Sound clips: float PCM at the mixer's rate, loaded from WAV files or synthesised from recipes
+// in the assets at start. Clips are immutable once made and live as long as the process.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+inline constexpr int kMixRate = 48000; // frames per second of every clip and of the mixer
+
+struct AudioClip
+{
+    std::string name;
+    int channels = 1;           // 1 or 2, interleaved
+    std::vector<float> samples; // frames * channels, nominally -1..1
+    int frames() const { return static_cast<int>(samples.size()) / channels; }
+    float length() const { return static_cast<float>(frames()) / kMixRate; } // seconds
+};
+
+// A clip as fields hold it: an index into the clip library, 0 for none. Data names it by its
+// library name ("pistol_shot") or by a WAV file under assets/sounds ("sounds/horn.wav").
+class AudioClipRef
+{
+public:
+    AudioClipRef() = default;
+    const AudioClip* get() const;
+    const AudioClip* operator->() const { return get(); }
+    const AudioClip& operator*() const { return *get(); } // only on a ref that tests true
+    explicit operator bool() const { return id_ != 0; }
+    bool operator==(const AudioClipRef&) const = default;
+    uint32_t id() const { return id_; }
+
+private:
+    friend class AudioClipLibrary;
+    explicit AudioClipRef(uint32_t id) : id_(id) {}
+    uint32_t id_ = 0;
+};
+
+// Every clip of the process, by name. Shared by all worlds: clips are assets, not scene state.
+class AudioClipLibrary
+{
+public:
+    static AudioClipLibrary& shared();
+
+    void set_assets_dir(std::string dir) { assets_dir_ = std::move(dir); }
+    const std::string& assets_dir() const { return assets_dir_; }
+
+    // A name already present keeps its first clip: clips never change, voices may be playing one.
+    AudioClipRef add(AudioClip clip);
+    AudioClipRef find(std::string_view name) const; // none when unknown
+    // A known name, else a ".wav" path under the assets folder loaded now. Fails with `error`.
+    AudioClipRef load(std::string_view name, std::string& error);
+    const AudioClip* get(AudioClipRef ref) const;
+
+    // Makes one clip per entry of a recipe object {"name": {"kind": ...}, ...}; see audio_clip.cpp.
+    bool synthesise(const nlohmann::json& recipes, std::string& error);
+    bool synthesise_file(const std::string& path, std::string& error);
+
+private:
+    std::string assets_dir_ = "assets";
+    std::vector<std::unique_ptr<AudioClip>> clips_{}; // index = ref id - 1
+};
+
+// Decodes a WAV file (through SDL) into a clip at kMixRate, mono or stereo.
+bool load_wav(const std::string& path, AudioClip& out, std::string& error);
+} // namespace platform

@@ -1,0 +1,68 @@
+// The mixer: a fixed pool of voices, each playing one clip once or in a loop, summed into stereo
+// float frames. Voices belong to groups (one per sound source) whose volume scales them all, also
+// the ones already playing. Safe to call from the game thread while the device thread mixes.
+#pragma once
+
+#include "platform/audio/audio_clip.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform
+{
+struct VoiceId
+{
+    uint32_t index = 0;
+    uint32_t generation = 0; // 0: none
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const VoiceId&) const = default;
+};
+
+class Mixer
+{
+public:
+    explicit Mixer(int max_voices = 64, int max_groups = 1024);
+
+    // Groups. Group 0 always exists (volume 1) for voices that belong to no source.
+    int create_group(float volume = 1); // -1 when every group is taken
+    void release_group(int group);      // stops its voices
+    void set_group_volume(int group, float volume);
+    float group_volume(int group) const;
+    void set_master_volume(float volume);
+
+    // A full pool takes over the one-shot voice that has played longest; loops are never taken.
+    // Returns none for a missing or empty clip, or when no voice can be had.
+    VoiceId play(const AudioClip* clip, int group, float volume_scale, bool loop);
+    void stop(VoiceId voice);
+    void stop_group(int group, bool loops_only = false);
+    bool is_playing(VoiceId voice) const;
+    bool group_playing(int group) const;
+    int active_voices() const;
+
+    // Writes `frames` stereo frames (2 floats each), overwriting out.
+    void mix(float* out, int frames);
+
+private:
+    struct Voice
+    {
+        const AudioClip* clip = nullptr; // null: free
+        int group = 0;
+        float scale = 1;
+        bool loop = false;
+        uint32_t generation = 1;
+        int64_t position = 0; // frames into the clip
+        uint64_t started = 0; // play order, to pick the voice to take over
+    };
+    Voice* live(VoiceId id);
+    const Voice* live(VoiceId id) const;
+    void free_voice(Voice& v) { v.clip = nullptr, ++v.generation; }
+
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::vector<float> group_volume_;
+    std::vector<uint8_t> group_used_;
+    float master_ = 1;
+    uint64_t play_count_ = 0;
+};
+} // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/audio/audio_output.h"
+#include "platform/audio/mixer.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+using namespace platform;
+
+// A mono clip of `frames` samples all equal to `level`.
+AudioClip flat(int frames, float level = 0.5f)
+{
+    AudioClip c;
+    c.name = "flat";
+    c.samples.assign(static_cast<size_t>(frames), level);
+    return c;
+}
+
+std::vector<float> mix(Mixer& m, int frames)
+{
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    m.mix(out.data(), frames);
+    return out;
+}
+
+TEST(Mixer, OneShotPlaysItsLengthOnceAndOverlapsAdd)
+{
+    Mixer m;
+    AudioClip clip = flat(100, 0.25f);
+    VoiceId a = m.play(&clip, 0, 1, false);
+    auto out = mix(m, 40);
+    EXPECT_FLOAT_EQ(out[0], 0.25f);
+    EXPECT_FLOAT_EQ(out[1], 0.25f);         // mono goes to both sides
+    VoiceId b = m.play(&clip, 0, 2, false); // overlapping, at twice the volume
+    out = mix(m, 80);
+    EXPECT_FLOAT_EQ(out[0], 0.75f);
+    EXPECT_FLOAT_EQ(out[2 * 59], 0.75f); // a's last frame
+    EXPECT_FLOAT_EQ(out[2 * 60], 0.5f);  // only b
+    EXPECT_FALSE(m.is_playing(a));
+    EXPECT_TRUE(m.is_playing(b));
+    out = mix(m, 40);
+    EXPECT_FLOAT_EQ(out[2 * 19], 0.5f);
+    EXPECT_FLOAT_EQ(out[2 * 20], 0);
+    EXPECT_FALSE(m.is_playing(b));
+    EXPECT_EQ(m.active_voices(), 0);
+    EXPECT_FALSE(m.play(nullptr, 0, 1, false));
+}
+
+TEST(Mixer, LoopWrapsUntilStopped)
+{
+    Mixer m;
+    AudioClip clip;
+    clip.samples = {0.1f, 0.2f, 0.3f};
+    VoiceId v = m.play(&clip, 0, 1, true);
+    auto out = mix(m, 7);
+    const float expected[] = {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f, 0.1f};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FLOAT_EQ(out[2 * i], expected[i]) << i;
+    EXPECT_TRUE(m.is_playing(v));
+    m.stop(v);
+    EXPECT_FALSE(m.is_playing(v));
+    EXPECT_EQ(mix(m, 3)[0], 0);
+}
+
+TEST(Mixer, GroupVolumeScalesVoicesAlreadyPlaying)
+{
+    Mixer m;
+    AudioClip clip = flat(1000, 0.5f);
+    int g = m.create_group(1);
+    m.play(&clip, g, 0.5f, false);
+    EXPECT_FLOAT_EQ(mix(m, 10)[0], 0.25f);
+    m.set_group_volume(g, 0);
+    EXPECT_EQ(mix(m, 10)[0], 0);
+    EXPECT_TRUE(m.group_playing(g)); // silent, but still running its course
+    m.set_group_volume(g, 7);        // clamped to 1
+    EXPECT_FLOAT_EQ(mix(m, 10)[0], 0.25f);
+    m.release_group(g);
+    EXPECT_FALSE(m.group_playing(g));
+    EXPECT_FALSE(m.play(&clip, g, 1, false)); // a released group takes no voices
+}
+
+TEST(Mixer, FullPoolTakesTheOldestOneShotNeverALoop)
+{
+    Mixer m(3);
+    AudioClip clip = flat(1000);
+    VoiceId loop = m.play(&clip, 0, 1, true);
+    VoiceId first = m.play(&clip, 0, 1, false);
+    VoiceId second = m.play(&clip, 0, 1, false);
+    VoiceId third = m.play(&clip, 0, 1, false);
+    EXPECT_TRUE(third);
+    EXPECT_TRUE(m.is_playing(loop));
+    EXPECT_FALSE(m.is_playing(first));
+    EXPECT_TRUE(m.is_playing(second));
+
+    Mixer loops(1);
+    EXPECT_TRUE(loops.play(&clip, 0, 1, true));
+    EXPECT_FALSE(loops.play(&clip, 0, 1, false));
+}
+
+TEST(Mixer, OutputIsClipped)
+{
+    Mixer m;
+    AudioClip loud = flat(10, 0.9f);
+    m.play(&loud, 0, 1, false);
+    m.play(&loud, 0, 1, false);
+    EXPECT_EQ(mix(m, 1)[0], 1);
+}
+
+TEST(AudioOutput, HeadlessKeepsRealTimeAndReportsLevel)
+{
+    Mixer m;
+    AudioOutput out(m);
+    AudioClip clip = flat(kMixRate / 4, 0.5f); // 0.25 s
+    int g = m.create_group(0);
+    VoiceId silent = m.play(&clip, g, 1, false);
+    out.advance(0.1);
+    EXPECT_EQ(out.take_peak(), 0);
+    EXPECT_TRUE(m.is_playing(silent));
+    m.set_group_volume(g, 1);
+    out.advance(0.1);
+    EXPECT_FLOAT_EQ(out.take_peak(), 0.5f);
+    // 0.2 s played of 0.25: two frames of 1/60 s leave it short, two more end it.
+    for (int i = 0; i < 2; ++i)
+        out.advance(1.0 / 60);
+    EXPECT_TRUE(m.is_playing(silent));
+    for (int i = 0; i < 2; ++i)
+        out.advance(1.0 / 60);
+    EXPECT_FALSE(m.is_playing(silent));
+}
+
+TEST(AudioOutput, DeviceOpensWithTheDummyDriverAndFailsQuietlyWithout)
+{
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = before ? before : "";
+    Mixer m;
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        AudioClip clip = flat(100); // outlives the device thread that may be reading it
+        AudioOutput out(m);
+        EXPECT_TRUE(out.open_device());
+        EXPECT_TRUE(out.has_device());
+        m.play(&clip, 0, 1, false);
+        out.advance(1); // the device keeps its own pace
+    }
+    {
+        setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+        AudioClip clip = flat(kMixRate);
+        AudioOutput out(m);
+        EXPECT_FALSE(out.open_device());
+        EXPECT_FALSE(out.has_device());
+        VoiceId v = m.play(&clip, 0, 1, false);
+        out.advance(1.5); // silent, headless, still on time
+        EXPECT_FALSE(m.is_playing(v));
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+} // namespace
