@@ -1,0 +1,142 @@
+#include "platform/data/settings_store.h"
+
+#include "platform/core/assert.h"
+#include "platform/core/log.h"
+#include "platform/data/data_folder.h"
+#include "platform/data/file_system.h"
+#include "platform/data/settings_format.h"
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+namespace platform
+{
+using nlohmann::json;
+
+std::string SettingsStore::file_path() const
+{
+    return folder_ + "/" + std::string(settings_file_name);
+}
+
+void SettingsStore::open(const std::string& folder)
+{
+    folder_ = folder;
+    values_.clear();
+    damaged_in_place_ = false;
+    const std::string path = file_path();
+    std::string text;
+    int read_error = file_system().read(path, settings_max_file_size, text);
+    if (read_error == ENOENT)
+        return;
+    std::string problem;
+    if (read_error == EFBIG)
+        problem = "larger than " + std::to_string(settings_max_file_size) + " bytes";
+    else if (read_error != 0)
+        problem = "unreadable: " + error_text(read_error);
+    else if (parse_settings(text, values_, problem))
+        return;
+    std::string aside = keep_aside_as_corrupt(path);
+    if (aside.empty())
+    {
+        damaged_in_place_ = true;
+        log_error("settings file " + path + " is damaged (" + problem +
+                  ") and could not be moved aside; starting with an empty store, which is not "
+                  "saved until it can be");
+        return;
+    }
+    log_error("settings file " + path + " is damaged (" + problem + "); kept aside as " + aside +
+              "; starting with an empty store");
+}
+
+std::int32_t SettingsStore::get_int(std::string_view key) const
+{
+    auto it = values_.find(key);
+    const auto* value = it != values_.end() ? std::get_if<std::int32_t>(&it->second) : nullptr;
+    return value ? *value : 0;
+}
+
+float SettingsStore::get_float(std::string_view key) const
+{
+    auto it = values_.find(key);
+    const auto* value = it != values_.end() ? std::get_if<float>(&it->second) : nullptr;
+    return value ? *value : 0.0f;
+}
+
+std::string SettingsStore::get_string(std::string_view key) const
+{
+    auto it = values_.find(key);
+    const auto* value = it != values_.end() ? std::get_if<std::string>(&it->second) : nullptr;
+    return value ? *value : std::string();
+}
+
+bool SettingsStore::has_key(std::string_view key) const
+{
+    return values_.find(key) != values_.end();
+}
+
+bool SettingsStore::set_int(std::string_view key, std::int32_t value)
+{
+    return set(key, value);
+}
+bool SettingsStore::set_float(std::string_view key, float value)
+{
+    return set(key, value);
+}
+bool SettingsStore::set_string(std::string_view key, std::string value)
+{
+    return set(key, std::move(value));
+}
+
+bool SettingsStore::set(std::string_view key, SettingValue value)
+{
+    GW_ASSERT(is_open()); // settings() opens the game's store; a test must open its own
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+    return save();
+}
+
+bool SettingsStore::save()
+{
+    const std::string path = file_path();
+    if (damaged_in_place_)
+    {
+        std::string aside = keep_aside_as_corrupt(path);
+        if (aside.empty())
+        {
+            log_warning("settings not saved: the damaged " + path + " still cannot be moved aside");
+            return false;
+        }
+        damaged_in_place_ = false;
+        log_info("damaged settings file kept aside as " + aside);
+    }
+    if (int error = make_dirs(folder_); error != 0)
+    {
+        log_warning("could not save " + path + ": cannot create its folder: " + error_text(error));
+        return false;
+    }
+    return write_file_atomic(path, format_settings(values_));
+}
+
+nlohmann::json SettingsStore::to_json() const
+{
+    json out = json::object();
+    for (const auto& [key, value] : values_)
+        out[key] = setting_json(value);
+    return out;
+}
+
+SettingsStore& settings()
+{
+    static SettingsStore store;
+    static std::string followed; // the data folder the store follows, until a test repoints it
+    if (!store.is_open() || (store.folder() == followed && followed != data_folder()))
+    {
+        followed = data_folder();
+        store.open(followed);
+    }
+    return store;
+}
+} // namespace platform

@@ -1,0 +1,53 @@
+// The settings store: typed values (32-bit integer, 32-bit float, text) by key, kept in one
+// human-readable JSON file in the data folder and written through to disk on every change.
+#pragma once
+
+#include "platform/data/settings_format.h"
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+class SettingsStore
+{
+public:
+    // Reads "<folder>/settings.json". A missing file gives an empty store; a damaged one is kept
+    // aside as ".corrupt", logged with its path, and the store starts empty.
+    void open(const std::string& folder);
+    bool is_open() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
+    std::string file_path() const;
+
+    // A missing key, or one holding another type, reads as 0, 0.0f or "".
+    std::int32_t get_int(std::string_view key) const;
+    float get_float(std::string_view key) const;
+    std::string get_string(std::string_view key) const;
+    bool has_key(std::string_view key) const;
+
+    // Each write is on disk before it returns; a disk fault is logged, the value is kept in
+    // memory and the next write saves it again. False when the disk write failed.
+    bool set_int(std::string_view key, std::int32_t value);
+    bool set_float(std::string_view key, float value);
+    bool set_string(std::string_view key, std::string value);
+
+    const SettingValues& all() const { return values_; }
+    // Key -> value (integers as integers, floats as numbers, texts as strings) for the report.
+    nlohmann::json to_json() const;
+
+private:
+    bool set(std::string_view key, SettingValue value);
+    bool save();
+
+    std::string folder_;
+    SettingValues values_;
+    // A damaged file that could not be moved aside: never overwrite it until it has been.
+    bool damaged_in_place_ = false;
+};
+
+// The game's store, opened at data_folder() on first use and reopened when the folder changes;
+// tests point it elsewhere with settings().open(folder).
+SettingsStore& settings();
+} // namespace platform
