@@ -1,0 +1,43 @@
+// SaveSystem: the unlock progress in "/gmD" (and the tutorial's in "/tuD") in the data folder,
+// written atomically, read strictly; a damaged file is kept aside and rebuilt from the game.
+#pragma once
+
+#include "flow/data_holder.h"
+
+#include <optional>
+#include <string>
+
+namespace game
+{
+// Where a save record comes from: the game controller in play, a fixed record in tests.
+class SaveSource
+{
+public:
+    virtual DataHolder save_record() const = 0;
+
+protected:
+    ~SaveSource() = default;
+};
+
+class SaveSystem
+{
+public:
+    // Writes the whole record of `match`; false (and one log line) when the disk refused.
+    static bool SaveGMData(const SaveSource& match);
+    // The record in the save file. A missing file is first written from `current` (the game
+    // controller of the moment); an unreadable one is kept aside as ".corrupt", logged, and
+    // treated as missing. When the disk refuses the write, `current`'s record is returned.
+    static std::optional<DataHolder> LoadGMData(const SaveSource& current);
+    static bool SaveTutorialData(const SaveSource& match);
+    static std::optional<DataHolder> LoadTutorialData(const SaveSource& current);
+
+    static std::string gm_path();       // data folder + "/gmD"
+    static std::string tutorial_path(); // data folder + "/tuD"
+    // What a save file holds, with no side effects: none when it is missing or unreadable.
+    static std::optional<DataHolder> peek(const std::string& path);
+
+private:
+    static bool save(const std::string& path, const SaveSource& match);
+    static std::optional<DataHolder> load(const std::string& path, const SaveSource& current);
+};
+} // namespace game
