@@ -359,6 +359,37 @@ Object& World::instantiate(const Object& original, Object& parent)
     return copy;
 }
 
+namespace
+{
+template <class Pred> Object* find_active(Object& o, Pred&& pred)
+{
+    if (!o.active_in_hierarchy())
+        return nullptr;
+    if (pred(o))
+        return &o;
+    for (Object* c : o.children())
+        if (Object* f = find_active(*c, pred))
+            return f;
+    return nullptr;
+}
+} // namespace
+
+Object* World::find(std::string_view name) const
+{
+    for (Object* r : roots_)
+        if (Object* f = find_active(*r, [&](Object& o) { return o.name == name; }))
+            return f;
+    return nullptr;
+}
+
+Object* World::find_with_tag(std::string_view tag) const
+{
+    for (Object* r : roots_)
+        if (Object* f = find_active(*r, [&](Object& o) { return o.tag == tag; }))
+            return f;
+    return nullptr;
+}
+
 // [SECTION] Destruction
 void World::destroy(Object& o, float delay)
 {

@@ -400,7 +400,9 @@ void validate(Object& o, LoadContext& ctx)
             if (!f.index_of.empty() && f.type->is_int)
             {
                 const FieldInfo* list = t.field(f.index_of);
-                if (list && list->type->count)
+                // An empty list is its own fault (or unused); the index matters once it has
+                // entries.
+                if (list && list->type->count && list->type->count(list->address(self)) > 0)
                 {
                     int i = *static_cast<int*>(v);
                     size_t n = list->type->count(list->address(self));
@@ -544,11 +546,14 @@ Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadCon
     LoadContext ctx;
     ctx.file = dir_ + "/prefabs/" + name + ".json";
     Json j;
+    if (!std::ifstream(ctx.file).good())
+    {
+        outer.error("no template \"" + name + "\" (" + ctx.file + " does not exist)");
+        return nullptr;
+    }
     if (!read_json_file(ctx.file, j, ctx))
     {
         outer.add_errors(ctx.errors());
-        if (!outer.failed())
-            outer.error("no template \"" + name + "\"");
         return nullptr;
     }
     loading_.push_back(name);

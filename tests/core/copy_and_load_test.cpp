@@ -1,0 +1,116 @@
+#include "headless_world.h"
+#include "test_components.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using coretest::Linker;
+using coretest::Recorder;
+
+TEST(Copy, ReferencesInsideTheTreeAreRemappedAndOutsideOnesKept)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load_text(R"({"objects": [
+        {"name": "Outside", "id": "out", "components": [{"type": "Recorder"}]},
+        {"name": "Car", "id": "car", "active": true, "children": [
+            {"name": "Gun", "id": "gun", "components": [{"type": "Recorder", "label": "gun"}]},
+            {"name": "Brain", "components": [{"type": "Linker", "target": "#gun",
+                "recorder": "#gun/Recorder", "list": ["#out", "#car", null]}]}]}]})"))
+        << w.all_errors();
+    Object* car = w.world.find("Car");
+    Object* outside = w.world.find("Outside");
+    ASSERT_TRUE(car && outside);
+    Object& copy = w.world.instantiate(*car, vec3(5, 0, 0), quat(1, 0, 0, 0));
+    auto* link = copy.find_child("Brain")->get_component<Linker>();
+    Object* copy_gun = copy.find_child("Gun");
+    EXPECT_EQ(link->target.get(), copy_gun);
+    EXPECT_EQ(link->recorder.get(), copy_gun->get_component<Recorder>());
+    EXPECT_EQ(copy_gun->get_component<Recorder>()->label, "gun");
+    ASSERT_EQ(link->list.size(), 3u);
+    EXPECT_EQ(link->list[0].get(), outside); // outside the tree: unchanged
+    EXPECT_EQ(link->list[1].get(), &copy);   // the root itself: the copy's root
+    EXPECT_FALSE(link->list[2]);
+    // The original is untouched.
+    auto* orig = car->find_child("Brain")->get_component<Linker>();
+    EXPECT_EQ(orig->target.get(), car->find_child("Gun"));
+}
+
+TEST(Copy, UnderAParentKeepsTheLocalPose)
+{
+    HeadlessWorld w;
+    Object& parent = w.world.create_object("P");
+    parent.transform().set_position(vec3(10, 0, 0));
+    Object& tmpl = w.world.create_template("T");
+    tmpl.transform().set_local_position(vec3(1, 0, 0));
+    Object& copy = w.world.instantiate(tmpl, parent);
+    EXPECT_EQ(copy.parent(), &parent);
+    EXPECT_NEAR(copy.transform().position().x, 11, 1e-5);
+}
+
+TEST(Load, TemplatesDeriveAndPlacementsOverride)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load("scenes/derived.json")) << w.all_errors();
+    Object* a = w.world.find("EasyCar");
+    Object* b = w.world.find("HardCar");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->find_child("Body")->get_component<Recorder>()->counter, 10);   // from the base
+    EXPECT_EQ(b->find_child("Body")->get_component<Recorder>()->counter, 30);   // derived
+    EXPECT_EQ(b->find_child("Body")->get_component<Recorder>()->label, "body"); // kept
+    EXPECT_NEAR(b->transform().position().x, 4, 1e-6);                          // placement
+    // A template reference resolves to the template itself, which never wakes.
+    auto* l = w.world.find("Spawner")->get_component<Linker>();
+    ASSERT_TRUE(l->target);
+    EXPECT_TRUE(l->target->is_template());
+    EXPECT_FALSE(l->target->active_in_hierarchy());
+}
+
+TEST(Load, BadDataIsRefusedWithTheFieldNamed)
+{
+    struct Case
+    {
+        const char* name;
+        const char* scene;
+        const char* expect; // in the one message
+    };
+    const Case cases[] = {
+        {"unknown field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "lable": "x"}]}]})",
+         "inline.json: /A: Recorder.lable: unknown field \"lable\""},
+        {"unknown component",
+         R"({"objects": [{"name": "A", "components": [{"type": "Recorderr"}]}]})",
+         "unknown component type \"Recorderr\""},
+        {"wrong type",
+         R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": "ten"}]}]})",
+         "/A: Recorder.counter: wrong type: expected an integer"},
+        {"missing reference",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", "list": ["#gun9"]}]}]})",
+         "/A: Linker.list[0]: no object \"#gun9\""},
+        {"bad index",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", "index": 2, "list": [null]}]}]})",
+         "/A: Linker.index: bad index 2 into list"},
+        {"required missing", R"({"objects": [{"name": "A", "components": [{"type": "Needy"}]}]})",
+         "/A: Needy.must: missing reference"},
+        {"below minimum",
+         R"({"objects": [{"name": "A", "components": [{"type": "Linker", "speed": -1}]}]})",
+         "/A: Linker.speed: value"},
+        {"component of the wrong kind",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Plain"},
+            {"type": "Linker", "recorder": "#a"}]}]})",
+         "Linker.recorder: \"#a\" has no component of the kind"},
+        {"unknown template", R"({"objects": [{"prefab": "nope"}]})", "no template \"nope\""},
+        {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "/A: layer: bad index"},
+        {"not json", R"({"objects": [)", "inline.json: not valid JSON"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeadlessWorld w;
+        size_t before = w.world.object_count();
+        EXPECT_FALSE(w.load_text(c.scene));
+        ASSERT_FALSE(w.errors.empty());
+        EXPECT_NE(w.all_errors().find(c.expect), std::string::npos) << w.all_errors();
+        EXPECT_EQ(w.world.object_count(), before); // nothing half-loaded stays
+        EXPECT_TRUE(w.world.roots().empty());
+    }
+}

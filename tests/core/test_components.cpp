@@ -1,0 +1,28 @@
+#include "test_components.h"
+
+namespace coretest
+{
+GW_COMPONENT(Recorder)
+{
+    GW_FIELD(label);
+    GW_FIELD(counter);
+    GW_OP(Bump);
+    GW_OP(Add);
+}
+
+GW_COMPONENT(Linker)
+{
+    GW_FIELD(target);
+    GW_FIELD(recorder);
+    GW_FIELD(list);
+    GW_FIELD(index).index_of("list");
+    GW_FIELD(speed).min(0.0f);
+}
+
+GW_COMPONENT(Needy)
+{
+    GW_FIELD(must).required();
+}
+
+GW_COMPONENT(Plain) {}
+} // namespace coretest

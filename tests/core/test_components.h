@@ -1,0 +1,60 @@
+// Small components used by the core tests: they record what the engine calls on them.
+#pragma once
+
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+
+#include <string>
+#include <vector>
+
+namespace coretest
+{
+// Every hook appends "<name>:<hook>" to one shared journal.
+inline std::vector<std::string>& journal()
+{
+    static std::vector<std::string> j;
+    return j;
+}
+
+class Recorder : public platform::Component
+{
+public:
+    std::string label = "r";
+    int counter = 0;
+    void Bump() { ++counter; }
+    void Add(int amount) { counter += amount; }
+
+private:
+    void note(const char* hook) { journal().push_back(label + ":" + hook); }
+    void awake() override { note("awake"); }
+    void on_enable() override { note("enable"); }
+    void start() override { note("start"); }
+    void fixed_update() override { note("fixed"); }
+    void update() override { note("update"); }
+    void late_update() override { note("late"); }
+    void on_disable() override { note("disable"); }
+    void on_destroy() override { note("destroy"); }
+};
+
+// Holds references of every kind, for copying and loading tests.
+class Linker : public platform::Component
+{
+public:
+    platform::Ref<platform::Object> target;
+    platform::Ref<Recorder> recorder;
+    std::vector<platform::Ref<platform::Object>> list;
+    int index = 0;
+    float speed = 1;
+};
+
+class Needy : public platform::Component
+{
+public:
+    platform::Ref<platform::Object> must;
+};
+
+class Plain : public platform::Component
+{
+};
+} // namespace coretest
