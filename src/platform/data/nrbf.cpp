@@ -582,7 +582,8 @@ private:
             else if (name == "_version" && int32 && !version)
                 version = true;
             else
-                return fail_at(list->offset, where + ": unexpected list member \"" + name + "\"");
+                return fail_at(list->offset, where + ": list member \"" + name +
+                                                 "\" is unexpected or of the wrong type");
         }
         if (!items_at || !size || !version)
             return fail_at(list->offset, where + ": the list lacks _items, _size or _version");
