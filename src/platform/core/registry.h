@@ -469,13 +469,20 @@ template <class T> struct ComponentPool
     static inline std::vector<void*> free;
     static void* allocate()
     {
-        if (!free.empty())
+        if (free.empty())
         {
-            void* p = free.back();
-            free.pop_back();
-            return p;
+            // Chunks of 64 keep components of one type close together for the frame loop.
+            constexpr size_t kChunk = 64;
+            constexpr size_t stride = (sizeof(T) + alignof(T) - 1) / alignof(T) * alignof(T);
+            auto* block = static_cast<unsigned char*>(
+                ::operator new(stride* kChunk, std::align_val_t(alignof(T))));
+            free.reserve(free.size() + kChunk);
+            for (size_t i = kChunk; i-- > 0;)
+                free.push_back(block + i * stride);
         }
-        return ::operator new(sizeof(T), std::align_val_t(alignof(T)));
+        void* p = free.back();
+        free.pop_back();
+        return p;
     }
     static void release(void* p) { free.push_back(p); }
 };

@@ -31,13 +31,18 @@ void* Routine::promise_type::operator new(std::size_t size)
     if (c < kClasses)
     {
         std::vector<void*>& list = frame_pool()[c];
-        if (!list.empty())
+        if (list.empty())
         {
-            void* p = list.back();
-            list.pop_back();
-            return p;
+            // Chunks keep the frames of many small routines close together.
+            constexpr size_t kChunk = 64;
+            auto* block = static_cast<unsigned char*>(::operator new(c* kClassSize* kChunk));
+            list.reserve(list.size() + kChunk);
+            for (size_t i = kChunk; i-- > 0;)
+                list.push_back(block + i * c * kClassSize);
         }
-        return ::operator new(c* kClassSize);
+        void* p = list.back();
+        list.pop_back();
+        return p;
     }
     return ::operator new(size);
 }
@@ -329,12 +334,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
             list.push_back(e);
             continue;
         }
-        if (!s.owner->object().active_in_hierarchy())
-        {
-            release(e.id); // the object went inactive without telling us: the routine ends
-            continue;
-        }
-        resume(e.id);
+        resume(e.id); // deactivation and destruction stop routines as they happen
     }
     scratch.clear();
 }

@@ -16,6 +16,11 @@ void Transform::touched()
     version_ = ++g_pose_clock;
 }
 
+uint64_t Transform::pose_clock()
+{
+    return g_pose_clock;
+}
+
 uint64_t Transform::version() const
 {
     uint64_t v = version_;

@@ -53,6 +53,8 @@ public:
 
     // Bumped whenever this pose or an ancestor's changes; physics and rendering compare it.
     uint64_t version() const;
+    // Ticks on every pose write anywhere; equal readings mean no transform changed in between.
+    static uint64_t pose_clock();
     Object& object() const { return *owner_; }
 
 private:

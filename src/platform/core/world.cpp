@@ -33,8 +33,15 @@ World::~World()
     scheduler_.stop_all();
     // Destroy what is left without callbacks into gameplay beyond on_destroy.
     while (!roots_.empty())
-        destroy_now(*roots_.back());
+    {
+        Object* r = roots_.back();
+        destroy_now(*r);
+        if (!roots_.empty() && roots_.back() == r)
+            roots_.pop_back(); // else on_destroy made a new root: it goes next
+    }
     destroy_now(*template_holder_);
+    compact_roots();
+    compact_components();
     for (Object* o : object_pool_)
         delete o;
     subsystems_.clear();
@@ -86,7 +93,8 @@ void World::free_object(Object* o)
     o->parent_ = nullptr;
     o->dead_ = true;
     --live_objects_;
-    object_pool_.push_back(o);
+    // roots_ may still list it until compacted; it must not be handed out again before that.
+    freed_objects_.push_back(o);
 }
 
 Object& World::create_object(std::string_view name, Object* parent)
@@ -136,6 +144,7 @@ Component* World::add_component(Object& o, const TypeInfo& type)
     if (o.live_)
     {
         components_.push_back(c);
+        join_hook_lists(c);
         if (o.active_in_hierarchy_)
         {
             awake_component(*c);
@@ -186,6 +195,14 @@ void World::set_component_enabled(Component& c, bool enabled)
         disable_component(c);
 }
 
+void World::join_hook_lists(Component* c)
+{
+    const uint32_t bits[3] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
+    for (int i = 0; i < 3; ++i)
+        if (c->type_->hooks & bits[i])
+            hook_lists_[i].push_back(c);
+}
+
 // [SECTION] Activation
 void World::set_live(Object& o, bool live)
 {
@@ -195,7 +212,10 @@ void World::set_live(Object& o, bool live)
     if (live)
         for (Component* c : o.components_)
             if (!c->dead_)
+            {
                 components_.push_back(c);
+                join_hook_lists(c);
+            }
     for (Object* child : o.children_)
         set_live(*child, live);
 }
@@ -464,12 +484,30 @@ void World::destroy_now(Object& o)
     }
     if (live)
         components_dirty_ = true;
-    std::vector<Object*>& list = o.parent_ ? o.parent_->children_ : roots_;
-    auto it = std::find(list.begin(), list.end(), &o);
-    if (it != list.end())
-        list.erase(it);
+    if (o.parent_)
+    {
+        std::vector<Object*>& list = o.parent_->children_;
+        // Children usually go last first (a whole tree): look from the back.
+        auto it = std::find(list.rbegin(), list.rend(), &o);
+        if (it != list.rend())
+            list.erase(std::next(it).base());
+    }
+    else
+        roots_dirty_ = true; // compacted after the destruction pass: no scan per root
     o.active_in_hierarchy_ = false;
     free_object(&o);
+}
+
+void World::compact_roots()
+{
+    if (roots_dirty_)
+    {
+        roots_dirty_ = false;
+        std::erase_if(roots_, [](Object* o) { return o->dead_; });
+    }
+    for (Object* o : freed_objects_)
+        object_pool_.push_back(o);
+    freed_objects_.clear();
 }
 
 void World::run_destructions()
@@ -500,6 +538,7 @@ void World::run_destructions()
             break;
     }
     destroy_scratch_.clear();
+    compact_roots();
     compact_components();
 }
 
@@ -511,11 +550,19 @@ void World::compact_components()
     auto dead = [](Component* c) { return c->dead_; };
     pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
                          pending_start_.end());
-    auto keep = std::stable_partition(components_.begin(), components_.end(),
-                                      [](Component* c) { return !c->dead_; });
-    for (auto it = keep; it != components_.end(); ++it)
-        (*it)->type_->destruct(*it);
-    components_.erase(keep, components_.end());
+    for (std::vector<Component*>& list : hook_lists_)
+        std::erase_if(list, [](Component* c) { return c->dead_; });
+    // In place and in order (std::stable_partition would take a buffer from the heap).
+    size_t kept = 0;
+    for (size_t i = 0; i < components_.size(); ++i)
+    {
+        Component* c = components_[i];
+        if (c->dead_)
+            c->type_->destruct(c);
+        else
+            components_[kept++] = c;
+    }
+    components_.resize(kept);
 }
 
 // [SECTION] Delayed calls
@@ -606,8 +653,14 @@ void World::unload_scene()
     for (auto& [key, s] : subsystems_)
         s->before_scene_unload();
     while (!roots_.empty())
-        destroy_now(*roots_.back());
+    {
+        Object* r = roots_.back();
+        destroy_now(*r);
+        if (!roots_.empty() && roots_.back() == r)
+            roots_.pop_back(); // else on_destroy made a new root: it goes next
+    }
     destroys_.clear();
+    compact_roots();
     compact_components();
 }
 
@@ -654,13 +707,19 @@ void World::run_starts()
 
 void World::run_updates(uint32_t bit)
 {
+    std::vector<Component*>& list = hook_lists_[bit == kHookFixedUpdate ? 0
+                                                : bit == kHookUpdate    ? 1
+                                                                        : 2];
     // Components added during the pass wait for the next frame (their Start comes first).
-    size_t n = components_.size();
+    const size_t n = list.size();
+    size_t kept = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        Component* c = components_[i];
-        if (!(c->type_->hooks & bit) || c->dead_ || !c->enabled_ || !c->started_ ||
-            !c->object_->active_in_hierarchy_)
+        Component* c = list[i];
+        if (!(c->type_->hooks & bit))
+            continue; // the type does not override this hook: off the list for good
+        list[kept++] = c;
+        if (c->dead_ || !c->enabled_ || !c->started_ || !c->object_->active_in_hierarchy_)
             continue;
         try
         {
@@ -682,6 +741,10 @@ void World::run_updates(uint32_t bit)
             report_exception(*c, e);
         }
     }
+    // Keep what was appended during the pass, after the kept ones.
+    if (kept != n)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+                   list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::frame(double real_dt)

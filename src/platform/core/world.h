@@ -151,6 +151,7 @@ private:
     void destroy_component_now(Component& c);
     void unload_scene();
     void compact_components();
+    void compact_roots();
 
     Time time_;
     Random random_;
@@ -163,6 +164,11 @@ private:
     size_t live_objects_ = 0;
 
     std::vector<Component*> components_; // creation order; dead ones compacted at frame end
+    // Per-hook call lists, in creation order: only components whose type overrides the hook.
+    std::vector<Component*> hook_lists_[3];
+    void join_hook_lists(Component* c);
+    std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
+    bool roots_dirty_ = false;
     std::vector<Component*> pending_start_;
     std::vector<Component*> start_scratch_;
     bool components_dirty_ = false;

@@ -1,0 +1,186 @@
+// Engine core costs: per-frame calls, copies, routines, and whether a steady frame allocates.
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <new>
+
+// [SECTION] Allocation counter: every global operator new of the benchmark process.
+// gcc sees our own free() behind operator delete as a mismatch with operator new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace
+{
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    ++g_allocations;
+    size_t al = static_cast<size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+
+namespace bench
+{
+using namespace platform;
+
+class Spinner : public Component
+{
+public:
+    int ticks = 0;
+
+private:
+    void update() override { ++ticks; }
+};
+
+class Passive : public Component
+{
+public:
+    float value = 1;
+    Ref<Object> link;
+};
+
+GW_COMPONENT(Spinner)
+{
+    GW_FIELD(ticks);
+}
+GW_COMPONENT(Passive)
+{
+    GW_FIELD(value);
+    GW_FIELD(link);
+}
+
+Routine tick(int& n)
+{
+    for (;;)
+    {
+        ++n;
+        co_await next_frame();
+    }
+}
+
+// A 10-object template: a root with nine children, each with a component, linked to its root.
+Object& make_template(World& w)
+{
+    Object& root = w.create_template("Unit");
+    w.add_component_dormant(root, type_of<Spinner>());
+    for (int i = 0; i < 9; ++i)
+    {
+        Object& c = w.create_dormant("Part", &root);
+        auto* p = static_cast<Passive*>(w.add_component_dormant(c, type_of<Passive>()));
+        p->link = Ref<Object>(root);
+    }
+    return root;
+}
+
+void BM_Update10k(benchmark::State& state)
+{
+    set_log_quiet(true);
+    World w;
+    for (int i = 0; i < 10000; ++i)
+        w.create_object("S").add_component<Spinner>();
+    w.frame(1.0 / 60);
+    for (auto _ : state)
+        w.frame(1.0 / 60);
+    state.counters["ns_per_component"] =
+        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Update10k)->Unit(benchmark::kMicrosecond);
+
+void BM_InstantiateDestroy1k(benchmark::State& state)
+{
+    set_log_quiet(true);
+    World w;
+    Object& tmpl = make_template(w);
+    std::vector<Object*> made;
+    made.reserve(1000);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 1000; ++i)
+            made.push_back(
+                &w.instantiate(tmpl, vec3(static_cast<float>(i), 0, 0), quat(1, 0, 0, 0)));
+        for (Object* o : made)
+            w.destroy(*o);
+        made.clear();
+        w.frame(1.0 / 60);
+    }
+}
+BENCHMARK(BM_InstantiateDestroy1k)->Unit(benchmark::kMicrosecond);
+
+void BM_Routines10k(benchmark::State& state)
+{
+    set_log_quiet(true);
+    World w;
+    auto* owner = w.create_object("Owner").add_component<Passive>();
+    int n = 0;
+    for (int i = 0; i < 10000; ++i)
+        owner->start_routine(tick(n));
+    w.frame(1.0 / 60);
+    for (auto _ : state)
+        w.frame(1.0 / 60);
+    benchmark::DoNotOptimize(n);
+}
+BENCHMARK(BM_Routines10k)->Unit(benchmark::kMicrosecond);
+
+// A frame with per-frame calls, routines, delayed calls, and 100 copies made and destroyed.
+void BM_SteadyFrame(benchmark::State& state)
+{
+    set_log_quiet(true);
+    World w;
+    Object& tmpl = make_template(w);
+    for (int i = 0; i < 1000; ++i)
+        w.create_object("S").add_component<Spinner>();
+    auto* owner = w.create_object("Owner").add_component<Passive>();
+    int n = 0;
+    for (int i = 0; i < 1000; ++i)
+        owner->start_routine(tick(n));
+    std::vector<Object*> made;
+    made.reserve(100);
+    auto one_frame = [&] {
+        for (int i = 0; i < 100; ++i)
+            made.push_back(&w.instantiate(tmpl, vec3(0), quat(1, 0, 0, 0)));
+        for (Object* o : made)
+            w.destroy(*o);
+        made.clear();
+        w.frame(1.0 / 60);
+    };
+    for (int i = 0; i < 120; ++i) // warm up: pools and lists reach their size
+        one_frame();
+    long long before = g_allocations.load();
+    for (auto _ : state)
+        one_frame();
+    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) /
+                                         static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+} // namespace bench
