@@ -105,6 +105,7 @@ public:
     int error = EIO;
     bool kill = false;
     int short_write_at = -1; // this write step lands half its bytes and reports no error
+    int fail_every = -1;     // every step of this kind (a Step as int) fails with `error`
     std::vector<Step> steps;
 
     FaultyFs() { platform::set_file_system(this); }
@@ -179,6 +180,8 @@ private:
             return EIO;
         int index = static_cast<int>(steps.size());
         steps.push_back(s);
+        if (static_cast<int>(s) == fail_every)
+            return error;
         if (index != fault_at)
             return action();
         if (kill)

@@ -31,10 +31,15 @@ bool float_from_json(const json& j, float& out)
 {
     if (j.is_number())
     {
+        // The shortest text of the largest float reads as a double just above it: values up to
+        // half a step past the largest float round to it, only beyond that would one be infinite.
+        constexpr double largest = std::numeric_limits<float>::max();
+        const double limit = largest + std::ldexp(1.0, 103);
         double d = j.get<double>();
-        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        if (!(std::fabs(d) < limit))
             return false;
-        out = static_cast<float>(d);
+        out = std::fabs(d) > largest ? static_cast<float>(std::copysign(largest, d))
+                                     : static_cast<float>(d);
         return true;
     }
     if (!j.is_string())
