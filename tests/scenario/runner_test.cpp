@@ -1,0 +1,112 @@
+// The program as tools outside the project run it: command line, scripted input, report.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using nlohmann::json;
+
+namespace
+{
+struct GameRun
+{
+    int exit_code = -1;
+    json report;
+    std::string output;
+};
+
+std::string temp_dir(const std::string& name)
+{
+    std::string d = std::string(GW_BINARY_DIR) + "/scenario_tmp/" + name;
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+GameRun run_game(const std::string& name, const std::string& args, const std::string& script = "")
+{
+    std::string dir = temp_dir(name);
+    std::string cmd = std::string(GW_BINARY_DIR) + "/getaway --headless --data-dir " + dir +
+                      "/data --report " + dir + "/report.json " + args;
+    if (!script.empty())
+    {
+        std::ofstream(dir + "/input.json") << script;
+        cmd += " --input " + dir + "/input.json";
+    }
+    cmd += " > " + dir + "/out.txt 2>&1";
+    GameRun r;
+    int status = std::system(cmd.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::stringstream out;
+    out << std::ifstream(dir + "/out.txt").rdbuf();
+    r.output = out.str();
+    std::ifstream in(dir + "/report.json");
+    if (in)
+        r.report = json::parse(in, nullptr, false);
+    return r;
+}
+
+json without_wall_clock(json r)
+{
+    r.erase("realSeconds");
+    r.erase("frameMs");
+    for (json& s : r["scenes"])
+        s.erase("realTime");
+    return r;
+}
+} // namespace
+
+TEST(Runner, HeadlessRunWritesTheReportAndRepeatsBitForBit)
+{
+    GameRun a = run_game("repeat_a", "--frames 600 --seed 7");
+    GameRun b = run_game("repeat_b", "--frames 600 --seed 7");
+    ASSERT_EQ(a.exit_code, 0) << a.output;
+    ASSERT_TRUE(a.report.is_object()) << a.output;
+    EXPECT_EQ(a.report["frames"], 600);
+    EXPECT_EQ(a.report["seed"], 7);
+    EXPECT_NEAR(a.report["gameSeconds"].get<double>(), 10.0, 1e-4);
+    ASSERT_EQ(a.report["scenes"].size(), 1u);
+    EXPECT_EQ(a.report["scenes"][0]["frame"], 0);
+    for (const char* key : {"mean", "p50", "p99", "max"})
+        EXPECT_TRUE(a.report["frameMs"].contains(key)) << key;
+    EXPECT_EQ(without_wall_clock(a.report), without_wall_clock(b.report));
+}
+
+TEST(Runner, ScriptErrorsAreReportedAndTheRunGoesOn)
+{
+    GameRun r = run_game("script_errors", "--frames 30", R"({
+        "settings": {"coinCount": 40, "BestTime": 12.5, "AiName": "Vex"},
+        "steps": [
+            {"frame": 1, "call": "NoSuchComponent.Fire"},
+            {"frame": 2, "inspect": "NoSuchComponent.field"},
+            {"frame": 3, "click": "NoSuchButton"},
+            {"frame": 4, "pointer": "sideways", "x": 1, "y": 2},
+            {"frame": 10, "quit": true}
+        ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.report["frames"], 11); // quit after frame 10 (the first frame is 0)
+    const json& errors = r.report["errors"];
+    ASSERT_EQ(errors.size(), 4u) << errors.dump(1);
+    EXPECT_NE(errors[0].get<std::string>().find("unknown"), std::string::npos);
+    EXPECT_NE(errors[1].get<std::string>().find("unknown"), std::string::npos);
+    EXPECT_NE(errors[2].get<std::string>().find("not found"), std::string::npos);
+    EXPECT_NE(errors[3].get<std::string>().find("argument"), std::string::npos);
+    // Preset settings keep their types: integer, float, text.
+    EXPECT_EQ(r.report["settings"]["coinCount"], 40);
+    EXPECT_EQ(r.report["settings"]["BestTime"], 12.5);
+    EXPECT_EQ(r.report["settings"]["AiName"], "Vex");
+}
+
+TEST(Runner, BadCommandLineAndBadScriptAreClearErrors)
+{
+    GameRun bad_size = run_game("bad_size", "--frames 1 --size 12by7");
+    EXPECT_NE(bad_size.exit_code, 0);
+    EXPECT_NE(bad_size.output.find("--size"), std::string::npos) << bad_size.output;
+
+    GameRun bad_script = run_game("bad_script", "--frames 1", R"({"steps": [{"call": "X.Y"}]})");
+    EXPECT_NE(bad_script.exit_code, 0);
+    EXPECT_NE(bad_script.output.find("steps[0]"), std::string::npos) << bad_script.output;
+}
