@@ -97,8 +97,9 @@ std::string nrbf_write(const NrbfShape& shape, const std::vector<NrbfValue>& val
     }
     w.int32(library_id);
 
-    // Object ids as the formatter hands them out: lists in member order, then their arrays in
-    // the order they are first met; the one shared empty array is met once.
+    // Object ids as the formatter hands them out: lists in member order, then their arrays as
+    // they are met. Every empty list shares one empty array; looking it up again costs the
+    // formatter an id unless it was also the object looked up just before.
     std::vector<const std::vector<std::int32_t>*> lists;
     for (std::size_t i = 0; i < shape.members.size(); ++i)
     {
@@ -113,8 +114,9 @@ std::string nrbf_write(const NrbfShape& shape, const std::vector<NrbfValue>& val
     }
     const std::int32_t first_list_id = library_id + 1;
     std::int32_t next_id = first_list_id + static_cast<std::int32_t>(lists.size());
-    std::vector<const std::vector<std::int32_t>*> arrays;
+    std::vector<std::pair<std::int32_t, const std::vector<std::int32_t>*>> arrays;
     std::int32_t empty_array_id = 0;
+    bool previous_was_empty = false;
     for (std::size_t i = 0; i < lists.size(); ++i)
     {
         const std::int32_t list_id = first_list_id + static_cast<std::int32_t>(i);
@@ -140,26 +142,31 @@ std::string nrbf_write(const NrbfShape& shape, const std::vector<NrbfValue>& val
             w.int32(list_id);
             w.int32(first_list_id);
         }
+        const bool empty = lists[i]->empty();
         std::int32_t array_id = 0;
-        if (lists[i]->empty() && empty_array_id != 0)
+        if (empty && empty_array_id != 0)
+        {
             array_id = empty_array_id;
+            if (!previous_was_empty)
+                ++next_id;
+        }
         else
         {
             array_id = next_id++;
-            arrays.push_back(lists[i]);
-            if (lists[i]->empty())
+            arrays.emplace_back(array_id, lists[i]);
+            if (empty)
                 empty_array_id = array_id;
         }
+        previous_was_empty = empty;
         w.byte(MemberReference);
         w.int32(array_id);
         w.int32(static_cast<std::int32_t>(lists[i]->size()));
         w.int32(0); // _version: a list freshly built from an array
     }
-    std::int32_t array_id = first_list_id + static_cast<std::int32_t>(lists.size());
-    for (const std::vector<std::int32_t>* items : arrays)
+    for (const auto& [array_id, items] : arrays)
     {
         w.byte(ArraySinglePrimitive);
-        w.int32(array_id++);
+        w.int32(array_id);
         w.int32(static_cast<std::int32_t>(items->size()));
         w.byte(Int32Type);
         for (std::int32_t v : *items)
