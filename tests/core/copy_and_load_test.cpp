@@ -114,3 +114,18 @@ TEST(Load, BadDataIsRefusedWithTheFieldNamed)
         EXPECT_TRUE(w.world.roots().empty());
     }
 }
+
+TEST(Load, DebugDumpReadsBackAsTheSameScene)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load("scenes/derived.json")) << w.all_errors();
+    std::string dump = dump_scene(w.world);
+    EXPECT_NE(dump.find("\"counter\": 30"), std::string::npos);
+    EXPECT_NE(dump.find("\"/Templates/TestCarHard\""),
+              std::string::npos); // a template reference by path
+    // Values (not references) load back unchanged into a fresh world.
+    HeadlessWorld again;
+    std::string values_only = dump_tree(*w.world.find("HardCar"));
+    ASSERT_TRUE(again.load_text("{\"objects\": [" + values_only + "]}")) << again.all_errors();
+    EXPECT_EQ(dump_tree(*again.world.find("HardCar")), values_only);
+}

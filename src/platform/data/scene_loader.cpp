@@ -598,6 +598,55 @@ Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadCon
     return root;
 }
 
+namespace
+{
+void dump_entry(const Object& o, Json& out)
+{
+    out["name"] = o.name;
+    out["tag"] = o.tag;
+    out["layer"] = o.layer;
+    out["active"] = o.active_self();
+    const Transform& t = o.transform();
+    FieldCodec<vec3>::dump(t.local_position(), out["transform"]["position"]);
+    FieldCodec<quat>::dump(t.local_rotation(), out["transform"]["rotation"]);
+    FieldCodec<vec3>::dump(t.local_scale(), out["transform"]["scale"]);
+    Json& comps = out["components"] = Json::array();
+    for (const Component* c : o.components())
+    {
+        Json ce = {{"type", c->type().name}, {"enabled", c->enabled()}};
+        void* self = c->type().self(const_cast<Component*>(c));
+        for (const FieldInfo& f : c->type().fields)
+            f.type->dump(f.address(self), ce[f.name]);
+        comps.push_back(std::move(ce));
+    }
+    Json& children = out["children"] = Json::array();
+    for (const Object* child : o.children())
+    {
+        children.push_back(Json::object());
+        dump_entry(*child, children.back());
+    }
+}
+} // namespace
+
+std::string dump_tree(const Object& root)
+{
+    Json j;
+    dump_entry(root, j);
+    return j.dump(2);
+}
+
+std::string dump_scene(const World& world)
+{
+    Json j = {{"objects", Json::array()}};
+    for (const Object* r : world.roots())
+        if (r->handle_index() != 0)
+        {
+            j["objects"].push_back(Json::object());
+            dump_entry(*r, j["objects"].back());
+        }
+    return j.dump(2);
+}
+
 void install_scene_builder(World& world, AssetLibrary& library)
 {
     world.set_scene_builder([&library](World& w, int index) {

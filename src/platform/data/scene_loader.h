@@ -46,6 +46,11 @@ private:
     std::vector<std::string> loading_; // prefabs being loaded, to catch cycles
 };
 
+// The debug dump: the live scene (or one tree) with every registered field, as JSON text in the
+// same shape the loader reads (references as object paths).
+std::string dump_scene(const World& world);
+std::string dump_tree(const Object& root);
+
 // Makes World::load_scene build from this library; faults go to the world's fault list.
 void install_scene_builder(World& world, AssetLibrary& library);
 } // namespace platform
