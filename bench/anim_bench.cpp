@@ -12,18 +12,16 @@ using namespace platform;
 void BM_Particles20k(benchmark::State& state)
 {
     ParticleSettings s;
-    s.max_particles = 2000;
-    s.start_lifetime = {1.0f, 2.0f};
-    s.rate_over_time = 4000; // more than the pool takes: it stays full
-    s.start_speed = {2, 5};
-    s.start_size = {0.1f, 0.3f};
-    s.gravity_modifier = 0.5f;
+    s.maxParticles = 2000;
+    s.startLifetime = {1.0f, 2.0f};
+    s.rateOverTime = 4000; // more than the pool takes: it stays full
+    s.startSpeed = {2, 5};
+    s.startSize = {0.1f, 0.3f};
+    s.gravityModifier = 0.5f;
     s.shape = ParticleShape::Cone;
-    s.simulation_space = SimulationSpace::World;
-    s.color_over_lifetime_enabled = true;
-    s.color_over_lifetime = Gradient::two({1, 0.8f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 0});
-    s.size_over_lifetime_enabled = true;
-    s.size_over_lifetime = AnimationCurve({{0, 0.5f, 0, 2}, {1, 1.5f, 0, 0}});
+    s.simulationSpace = SimulationSpace::World;
+    s.colorOverLifetime = Gradient::two({1, 0.8f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 0});
+    s.sizeOverLifetime = AnimationCurve({{0, 0.5f, 0, 2}, {1, 1.5f, 0, 0}});
     std::vector<ParticleSimulation> systems(10);
     glm::mat4 at(1);
     for (size_t i = 0; i < systems.size(); ++i)

@@ -12,9 +12,9 @@ const glm::mat4 kAtOrigin(1);
 ParticleSettings steady(float rate, float lifetime)
 {
     ParticleSettings s;
-    s.rate_over_time = rate;
-    s.start_lifetime = {lifetime, lifetime};
-    s.max_particles = 10000;
+    s.rateOverTime = rate;
+    s.startLifetime = {lifetime, lifetime};
+    s.maxParticles = 10000;
     s.duration = 1;
     return s;
 }
@@ -24,7 +24,7 @@ ParticleSettings one_burst(int count, ParticleShape shape = ParticleShape::Point
 {
     ParticleSettings s = steady(0, 10);
     s.bursts = {{0, count}};
-    s.start_speed = {0, 0};
+    s.startSpeed = {0, 0};
     s.shape = shape;
     return s;
 }
@@ -103,7 +103,7 @@ TEST(ParticleSimulation, BurstsFireOncePerCycle)
 TEST(ParticleSimulation, PoolCapsLiveParticles)
 {
     ParticleSettings s = steady(100000, 5);
-    s.max_particles = 30;
+    s.maxParticles = 30;
     ParticleSimulation p(s);
     p.play();
     run(p, 0.5f);
@@ -117,7 +117,7 @@ TEST(ParticleSimulation, WorldSpaceStaysLocalSpaceFollows)
     for (SimulationSpace space : {SimulationSpace::World, SimulationSpace::Local})
     {
         ParticleSettings s = one_burst(1);
-        s.simulation_space = space;
+        s.simulationSpace = space;
         ParticleSimulation p(s);
         p.play();
         p.simulate(kDt, first);
@@ -132,7 +132,7 @@ TEST(ParticleSimulation, WorldSpaceStaysLocalSpaceFollows)
 TEST(ParticleSimulation, GravityPullsDown)
 {
     ParticleSettings s = one_burst(1);
-    s.gravity_modifier = 2;
+    s.gravityModifier = 2;
     ParticleSimulation p(s);
     p.play();
     p.simulate(kDt, kAtOrigin); // emitted at rest
@@ -160,8 +160,8 @@ TEST(ParticleSimulation, ShapesPlaceAndAimParticles)
     s = one_burst(300, ParticleShape::Cone);
     s.radius = 0;
     s.angle = 30;
-    s.start_speed = {1, 1};
-    s.simulation_space = SimulationSpace::World;
+    s.startSpeed = {1, 1};
+    s.simulationSpace = SimulationSpace::World;
     glm::mat4 facing_x = glm::mat4_cast(angle_axis(90, kUp));
     ParticleSimulation cone(s);
     cone.play();
@@ -177,9 +177,9 @@ TEST(ParticleSimulation, ShapesPlaceAndAimParticles)
 TEST(ParticleSimulation, StartRangesAndOverLifetimeModules)
 {
     ParticleSettings s = one_burst(200);
-    s.start_lifetime = {1, 1};
-    s.start_size = {1, 3};
-    s.start_color = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    s.startLifetime = {1, 1};
+    s.startSize = {1, 3};
+    s.startColor = {{1, 0, 0, 1}, {0, 0, 1, 1}};
     ParticleSimulation ranged(s);
     ranged.play();
     ranged.simulate(kDt, kAtOrigin);
@@ -196,12 +196,10 @@ TEST(ParticleSimulation, StartRangesAndOverLifetimeModules)
     EXPECT_GT(hi, 2.8f);
 
     s = one_burst(1);
-    s.start_lifetime = {1, 1};
-    s.start_size = {2, 2};
-    s.size_over_lifetime_enabled = true;
-    s.size_over_lifetime = AnimationCurve::linear(0, 0, 1, 1);
-    s.color_over_lifetime_enabled = true;
-    s.color_over_lifetime = Gradient::two({1, 1, 1, 1}, {0, 0, 0, 0});
+    s.startLifetime = {1, 1};
+    s.startSize = {2, 2};
+    s.sizeOverLifetime = AnimationCurve::linear(0, 0, 1, 1);
+    s.colorOverLifetime = Gradient::two({1, 1, 1, 1}, {0, 0, 0, 0});
     ParticleSimulation aging(s);
     aging.play();
     aging.simulate(kDt, kAtOrigin);

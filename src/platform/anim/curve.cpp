@@ -1,5 +1,7 @@
 #include "platform/anim/curve.h"
 
+#include "platform/core/load_context.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -144,6 +146,20 @@ bool load_curve(const nlohmann::json& j, AnimationCurve& out, std::string& error
     }
     out = AnimationCurve(std::move(keys));
     return true;
+}
+
+bool FieldCodec<AnimationCurve>::load(const Json& j, AnimationCurve& v, LoadContext& c)
+{
+    std::string error;
+    if (load_curve(j, v, error))
+        return true;
+    c.error(error);
+    return false;
+}
+
+void FieldCodec<AnimationCurve>::dump(const AnimationCurve& v, Json& out)
+{
+    dump_curve(v, out);
 }
 
 void dump_curve(const AnimationCurve& curve, nlohmann::json& j)

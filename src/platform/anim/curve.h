@@ -2,6 +2,8 @@
 // keys a curve holds its end values, which is how the game's curves are authored.
 #pragma once
 
+#include "platform/core/registry.h"
+
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -42,4 +44,11 @@ private:
 // "inf" / "-inf" for stepped keys. Times must increase. On failure `error` says which key and why.
 bool load_curve(const nlohmann::json& j, AnimationCurve& out, std::string& error);
 void dump_curve(const AnimationCurve& curve, nlohmann::json& j);
+
+template <> struct FieldCodec<AnimationCurve>
+{
+    static std::string name() { return "curve"; }
+    static bool load(const Json& j, AnimationCurve& v, LoadContext& c);
+    static void dump(const AnimationCurve& v, Json& out);
+};
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/anim/gradient.h"
 
+#include "platform/core/load_context.h"
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -80,46 +82,17 @@ Color Gradient::evaluate(float t) const
 
 namespace
 {
-int hex_digit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 bool read_rgb(const nlohmann::json& j, ColorKey& k)
 {
-    if (j.is_array() && j.size() == 3)
-    {
-        float* dest[3] = {&k.r, &k.g, &k.b};
-        for (int i = 0; i < 3; ++i)
-        {
-            if (!j[i].is_number())
-                return false;
-            *dest[i] = j[i].get<float>();
-        }
-        return true;
-    }
-    if (j.is_string())
-    {
-        const auto& s = j.get_ref<const std::string&>();
-        if (s.size() != 7 || s[0] != '#')
-            return false;
-        float* dest[3] = {&k.r, &k.g, &k.b};
-        for (int i = 0; i < 3; ++i)
-        {
-            int hi = hex_digit(s[1 + 2 * i]), lo = hex_digit(s[2 + 2 * i]);
-            if (hi < 0 || lo < 0)
-                return false;
-            *dest[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        return true;
-    }
-    return false;
+    // The one colour syntax of our data files; a gradient's alpha lives in its alpha keys.
+    LoadContext scratch;
+    Color c;
+    if (!FieldCodec<Color>::load(j, c, scratch))
+        return false;
+    k.r = c.r;
+    k.g = c.g;
+    k.b = c.b;
+    return true;
 }
 
 template <class Key, class Read>
@@ -205,6 +178,20 @@ bool load_gradient(const nlohmann::json& j, Gradient& out, std::string& error)
         return false;
     out = Gradient(std::move(colors), std::move(alphas), mode);
     return true;
+}
+
+bool FieldCodec<Gradient>::load(const Json& j, Gradient& v, LoadContext& c)
+{
+    std::string error;
+    if (load_gradient(j, v, error))
+        return true;
+    c.error(error);
+    return false;
+}
+
+void FieldCodec<Gradient>::dump(const Gradient& v, Json& out)
+{
+    dump_gradient(v, out);
 }
 
 void dump_gradient(const Gradient& gradient, nlohmann::json& j)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/color.h"
+#include "platform/core/registry.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -51,8 +52,15 @@ private:
 };
 
 // Data form: {"mode": "Blend" | "Fixed", "colorKeys": [[time, colour], ...],
-// "alphaKeys": [[time, alpha], ...]}; a colour is [r, g, b] or "#rrggbb". Times are in 0..1 and
-// must not decrease.
+// "alphaKeys": [[time, alpha], ...]}; a colour as data files write one (its alpha unused). Times
+// are in 0..1 and must not decrease.
 bool load_gradient(const nlohmann::json& j, Gradient& out, std::string& error);
 void dump_gradient(const Gradient& gradient, nlohmann::json& j);
+
+template <> struct FieldCodec<Gradient>
+{
+    static std::string name() { return "gradient"; }
+    static bool load(const Json& j, Gradient& v, LoadContext& c);
+    static void dump(const Gradient& v, Json& out);
+};
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/audio/audio_clip.h"
 
+#include "platform/core/load_context.h"
 #include "platform/core/random.h"
 
 #include <SDL.h>
@@ -48,6 +49,15 @@ AudioClipRef AudioClipLibrary::load(std::string_view name, std::string& error)
 {
     if (AudioClipRef known = find(name))
         return known;
+    if (!recipes_made_)
+    {
+        recipes_made_ = true;
+        std::string recipes = assets_dir_ + "/sounds/synth.json";
+        if (std::ifstream(recipes) && !synthesise_file(recipes, error))
+            return {};
+        if (AudioClipRef made = find(name))
+            return made;
+    }
     std::string file(name);
     if (file.size() < 4 || file.compare(file.size() - 4, 4, ".wav") != 0)
     {
@@ -65,6 +75,33 @@ AudioClipRef AudioClipLibrary::load(std::string_view name, std::string& error)
         return {};
     clip.name = file;
     return add(std::move(clip));
+}
+
+bool FieldCodec<AudioClipRef>::load(const Json& j, AudioClipRef& v, LoadContext& c)
+{
+    if (j.is_null())
+    {
+        v = {};
+        return true;
+    }
+    if (!j.is_string())
+    {
+        c.error("expected a sound clip name");
+        return false;
+    }
+    std::string error;
+    v = AudioClipLibrary::shared().load(j.get<std::string>(), error);
+    if (!v)
+        c.error(error);
+    return static_cast<bool>(v);
+}
+
+void FieldCodec<AudioClipRef>::dump(const AudioClipRef& v, Json& out)
+{
+    if (const AudioClip* c = v.get())
+        out = c->name;
+    else
+        out = nullptr;
 }
 
 // [SECTION] WAV files

@@ -2,6 +2,8 @@
 // in the assets at start. Clips are immutable once made and live as long as the process.
 #pragma once
 
+#include "platform/core/registry.h"
+
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -47,13 +49,18 @@ class AudioClipLibrary
 public:
     static AudioClipLibrary& shared();
 
-    void set_assets_dir(std::string dir) { assets_dir_ = std::move(dir); }
+    void set_assets_dir(std::string dir)
+    {
+        assets_dir_ = std::move(dir);
+        recipes_made_ = false;
+    }
     const std::string& assets_dir() const { return assets_dir_; }
 
     // A name already present keeps its first clip: clips never change, voices may be playing one.
     AudioClipRef add(AudioClip clip);
     AudioClipRef find(std::string_view name) const; // none when unknown
-    // A known name, else a ".wav" path under the assets folder loaded now. Fails with `error`.
+    // A known name, else a ".wav" path under the assets folder loaded now. The recipes of
+    // sounds/synth.json in the assets folder are made on the first call. Fails with `error`.
     AudioClipRef load(std::string_view name, std::string& error);
     const AudioClip* get(AudioClipRef ref) const;
 
@@ -63,7 +70,17 @@ public:
 
 private:
     std::string assets_dir_ = "assets";
+    bool recipes_made_ = false;
     std::vector<std::unique_ptr<AudioClip>> clips_{}; // index = ref id - 1
+};
+
+// Fields holding a clip load it by name: "pistol_shot", "sounds/horn.wav"; null for none.
+template <> struct FieldCodec<AudioClipRef>
+{
+    static std::string name() { return "sound clip"; }
+    static bool load(const Json& j, AudioClipRef& v, LoadContext& c);
+    static void dump(const AudioClipRef& v, Json& out);
+    static bool is_set(const AudioClipRef& v) { return static_cast<bool>(v); }
 };
 
 // Decodes a WAV file (through SDL) into a clip at kMixRate, mono or stereo.

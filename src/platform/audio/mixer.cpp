@@ -6,7 +6,8 @@ namespace platform
 {
 namespace
 {
-float clamp01(float v)
+// NaN reads as silence.
+float unit_volume(float v)
 {
     return v > 0 ? (v < 1 ? v : 1) : 0;
 }
@@ -27,7 +28,7 @@ int Mixer::create_group(float volume)
         if (!group_used_[g])
         {
             group_used_[g] = 1;
-            group_volume_[g] = clamp01(volume);
+            group_volume_[g] = unit_volume(volume);
             return static_cast<int>(g);
         }
     return -1;
@@ -49,7 +50,7 @@ void Mixer::set_group_volume(int group, float volume)
     if (group < 0 || group >= static_cast<int>(group_volume_.size()))
         return;
     std::lock_guard lock(mutex_);
-    group_volume_[group] = clamp01(volume);
+    group_volume_[group] = unit_volume(volume);
 }
 
 float Mixer::group_volume(int group) const
@@ -61,7 +62,7 @@ float Mixer::group_volume(int group) const
 void Mixer::set_master_volume(float volume)
 {
     std::lock_guard lock(mutex_);
-    master_ = clamp01(volume);
+    master_ = unit_volume(volume);
 }
 
 Mixer::Voice* Mixer::live(VoiceId id)

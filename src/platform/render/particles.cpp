@@ -1,14 +1,75 @@
 #include "platform/render/particles.h"
 
+#include "platform/core/load_context.h"
+
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace platform
 {
+GW_RECORD(ParticleBurst)
+{
+    GW_FIELD(time).min(0);
+    GW_FIELD(count).min(0);
+    GW_FIELD(cycles).min(1);
+    GW_FIELD(interval).min(0);
+}
+
+bool FieldCodec<FloatRange>::load(const Json& j, FloatRange& v, LoadContext& c)
+{
+    if (j.is_number())
+    {
+        v.min = v.max = j.get<float>();
+        return true;
+    }
+    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
+    {
+        v = {j[0].get<float>(), j[1].get<float>()};
+        if (v.min <= v.max)
+            return true;
+        c.error("the range's first number is above its second");
+        return false;
+    }
+    c.error("expected a number or [min, max]");
+    return false;
+}
+
+void FieldCodec<FloatRange>::dump(const FloatRange& v, Json& out)
+{
+    if (v.min == v.max)
+        out = v.min;
+    else
+        out = Json::array({v.min, v.max});
+}
+
+bool FieldCodec<ColorRange>::load(const Json& j, ColorRange& v, LoadContext& c)
+{
+    // Two colours (each a list or a text) make a range; anything else is one colour.
+    if (j.is_array() && j.size() == 2 && !j[0].is_number())
+        return FieldCodec<Color>::load(j[0], v.min, c) && FieldCodec<Color>::load(j[1], v.max, c);
+    if (!FieldCodec<Color>::load(j, v.min, c))
+        return false;
+    v.max = v.min;
+    return true;
+}
+
+void FieldCodec<ColorRange>::dump(const ColorRange& v, Json& out)
+{
+    if (v.min == v.max)
+        FieldCodec<Color>::dump(v.min, out);
+    else
+    {
+        out = Json::array({Json(), Json()});
+        FieldCodec<Color>::dump(v.min, out[0]);
+        FieldCodec<Color>::dump(v.max, out[1]);
+    }
+}
+
 void ParticleSimulation::configure(const ParticleSettings& settings)
 {
     settings_ = settings;
-    size_t capacity = static_cast<size_t>(std::max(0, settings_.max_particles));
+    size_t capacity = static_cast<size_t>(std::max(0, settings_.maxParticles));
     count_ = std::min(count_, capacity);
     position_.resize(capacity);
     velocity_.resize(capacity);
@@ -19,14 +80,12 @@ void ParticleSimulation::configure(const ParticleSettings& settings)
     billboards_.resize(capacity);
 
     // Sampled once here so that the per-particle work is two table look-ups.
-    bool size_on = settings_.size_over_lifetime_enabled && !settings_.size_over_lifetime.empty();
+    bool size_on = !settings_.sizeOverLifetime.empty();
     for (int i = 0; i <= kTableSize; ++i)
     {
         float t = static_cast<float>(i) / kTableSize;
-        color_table_[i] = settings_.color_over_lifetime_enabled
-                              ? settings_.color_over_lifetime.evaluate(t)
-                              : Color{1, 1, 1, 1};
-        size_table_[i] = size_on ? settings_.size_over_lifetime.evaluate(t) : 1.0f;
+        color_table_[i] = settings_.colorOverLifetime.evaluate(t);
+        size_table_[i] = size_on ? settings_.sizeOverLifetime.evaluate(t) : 1.0f;
     }
 }
 
@@ -63,11 +122,11 @@ void ParticleSimulation::kill(size_t i)
 void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
 {
     const ParticleSettings& s = settings_;
-    bool world = s.simulation_space == SimulationSpace::World;
+    bool world = s.simulationSpace == SimulationSpace::World;
     glm::mat3 turn(emitter_to_world);
     for (int k = 0; k < n && count_ < position_.size(); ++k)
     {
-        float lifetime = random_.range(s.start_lifetime.min, s.start_lifetime.max);
+        float lifetime = random_.range(s.startLifetime.min, s.startLifetime.max);
         if (!(lifetime > 0))
             continue;
         vec3 p(0), d(0, 0, 1);
@@ -89,7 +148,7 @@ void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
             break;
         }
         }
-        vec3 v = d * random_.range(s.start_speed.min, s.start_speed.max);
+        vec3 v = d * random_.range(s.startSpeed.min, s.startSpeed.max);
         if (world)
         {
             p = vec3(emitter_to_world * vec4(p, 1));
@@ -102,8 +161,8 @@ void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
         velocity_[i] = v;
         age_[i] = 0;
         inv_lifetime_[i] = 1 / lifetime;
-        size_[i] = random_.range(s.start_size.min, s.start_size.max);
-        color_[i] = lerp(s.start_color.min, s.start_color.max, random_.value());
+        size_[i] = random_.range(s.startSize.min, s.startSize.max);
+        color_[i] = lerp(s.startColor.min, s.startColor.max, random_.value());
     }
 }
 
@@ -117,7 +176,7 @@ void ParticleSimulation::emit_cycle_span(float from, float to, bool closed,
             if (t >= from && (t < to || (closed && t <= to)))
                 emit(b.count, emitter_to_world);
         }
-    emit_carry_ += settings_.rate_over_time * (to - from);
+    emit_carry_ += settings_.rateOverTime * (to - from);
     int n = static_cast<int>(emit_carry_);
     emit_carry_ -= static_cast<float>(n);
     emit(n, emitter_to_world);
@@ -126,7 +185,7 @@ void ParticleSimulation::emit_cycle_span(float from, float to, bool closed,
 bool ParticleSimulation::simulate(float dt, const glm::mat4& emitter_to_world, vec3 gravity)
 {
     dt = dt > 0 ? dt : 0;
-    vec3 dv = gravity * (settings_.gravity_modifier * dt);
+    vec3 dv = gravity * (settings_.gravityModifier * dt);
     for (size_t i = 0; i < count_;)
     {
         float age = age_[i] + dt;
@@ -161,7 +220,7 @@ bool ParticleSimulation::simulate(float dt, const glm::mat4& emitter_to_world, v
         }
     }
 
-    bool local = settings_.simulation_space == SimulationSpace::Local;
+    bool local = settings_.simulationSpace == SimulationSpace::Local;
     for (size_t i = 0; i < count_; ++i)
     {
         float x = std::min(age_[i] * inv_lifetime_[i], 1.0f) * kTableSize;

@@ -8,6 +8,7 @@
 #include "platform/core/color.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/core/registry.h"
 
 #include <array>
 #include <glm/mat4x4.hpp>
@@ -32,6 +33,7 @@ struct ColorRange
 
 struct ParticleBurst
 {
+    using gw_record_tag = void;
     float time = 0; // seconds into each cycle of the system
     int count = 1;
     int cycles = 1;         // the burst repeats this many times...
@@ -39,39 +41,46 @@ struct ParticleBurst
     bool operator==(const ParticleBurst&) const = default;
 };
 
-enum class ParticleShape
-{
-    Point,  // from the emitter, along its forward (+z)
-    Sphere, // from inside a sphere of `radius`, outwards
-    Cone    // from a disc of `radius` across +z, spreading up to `angle` degrees from +z
-};
-
-enum class SimulationSpace
-{
-    Local, // particles move with the emitter
-    World  // particles stay where they were emitted
-};
+// Point: from the emitter, along its forward (+z). Sphere: from inside a sphere of `radius`,
+// outwards. Cone: from a disc of `radius` across +z, spreading up to `angle` degrees from +z.
+GW_ENUM_NS(ParticleShape, Point, Sphere, Cone)
+// Local: particles move with the emitter. World: they stay where they were emitted.
+GW_ENUM_NS(SimulationSpace, Local, World)
 
 struct ParticleSettings
 {
     float duration = 5; // seconds of one emission cycle
     bool looping = true;
-    FloatRange start_lifetime{5, 5};
-    FloatRange start_speed{5, 5};
-    FloatRange start_size{1, 1};
-    ColorRange start_color;
-    float gravity_modifier = 0; // times the world's gravity
-    SimulationSpace simulation_space = SimulationSpace::Local;
-    int max_particles = 1000;
-    float rate_over_time = 10; // particles per second while emitting
+    FloatRange startLifetime{5, 5};
+    FloatRange startSpeed{5, 5};
+    FloatRange startSize{1, 1};
+    ColorRange startColor;
+    float gravityModifier = 0; // times the world's gravity
+    SimulationSpace simulationSpace = SimulationSpace::Local;
+    int maxParticles = 1000;
+    float rateOverTime = 10; // particles per second while emitting
     std::vector<ParticleBurst> bursts;
     ParticleShape shape = ParticleShape::Cone;
     float radius = 1;
-    float angle = 25; // degrees, cone only
-    bool color_over_lifetime_enabled = false;
-    Gradient color_over_lifetime; // multiplies the start colour over normalised age
-    bool size_over_lifetime_enabled = false;
-    AnimationCurve size_over_lifetime; // multiplies the start size over normalised age
+    float angle = 25;           // degrees, cone only
+    Gradient colorOverLifetime; // multiplies the start colour over normalised age; no keys: white
+    AnimationCurve sizeOverLifetime; // multiplies the start size over normalised age; no keys: 1
+};
+
+// A start value in data: a number, or [min, max].
+template <> struct FieldCodec<FloatRange>
+{
+    static std::string name() { return "range"; }
+    static bool load(const Json& j, FloatRange& v, LoadContext& c);
+    static void dump(const FloatRange& v, Json& out);
+};
+
+// A start colour in data: one colour, or [colour, colour] for a random blend of the two.
+template <> struct FieldCodec<ColorRange>
+{
+    static std::string name() { return "colour range"; }
+    static bool load(const Json& j, ColorRange& v, LoadContext& c);
+    static void dump(const ColorRange& v, Json& out);
 };
 
 struct ParticleBillboard

@@ -1,0 +1,133 @@
+#include "platform/render/particles_system.h"
+
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+
+#include <algorithm>
+
+namespace platform
+{
+GW_COMPONENT(ParticleSystem)
+{
+    GW_FIELD(duration).min(0.001f);
+    GW_FIELD(looping);
+    GW_FIELD(startLifetime);
+    GW_FIELD(startSpeed);
+    GW_FIELD(startSize);
+    GW_FIELD(startColor);
+    GW_FIELD(gravityModifier);
+    GW_FIELD(simulationSpace);
+    GW_FIELD(maxParticles).min(0);
+    GW_FIELD(rateOverTime).min(0);
+    GW_FIELD(bursts);
+    GW_FIELD(shape);
+    GW_FIELD(radius).min(0);
+    GW_FIELD(angle).min(0).max(89);
+    GW_FIELD(colorOverLifetime);
+    GW_FIELD(sizeOverLifetime);
+    GW_FIELD(playOnAwake);
+    GW_FIELD(stopAction);
+    GW_FIELD(additive);
+}
+
+void ParticleSystem::awake()
+{
+    apply_settings();
+}
+
+void ParticleSystem::apply_settings()
+{
+    sim_.configure(*this);
+    if (!configured_)
+        sim_.seed(world().random().next_u32() | 1ull << 32); // reproducible under --seed
+    configured_ = true;
+}
+
+void ParticleSystem::on_enable()
+{
+    ParticleSystems::of(world()).add(*this);
+    if (playOnAwake)
+        sim_.play();
+}
+
+void ParticleSystem::on_disable()
+{
+    // An inactive effect shows nothing; enabled again it starts afresh.
+    sim_.stop();
+    sim_.clear();
+    if (auto* s = world().find_subsystem<ParticleSystems>())
+        s->remove(*this);
+}
+
+template <class F> void ParticleSystem::each_system(bool with_children, F&& f)
+{
+    if (!with_children)
+    {
+        f(*this);
+        return;
+    }
+    std::vector<ParticleSystem*> all; // play and stop are events, not per-frame work
+    object().get_components_in_children(all, true);
+    for (ParticleSystem* p : all)
+        f(*p);
+}
+
+void ParticleSystem::play(bool with_children)
+{
+    each_system(with_children, [](ParticleSystem& p) {
+        if (!p.configured_)
+            p.apply_settings();
+        p.sim_.play();
+    });
+}
+
+void ParticleSystem::stop(bool with_children)
+{
+    each_system(with_children, [](ParticleSystem& p) { p.sim_.stop(); });
+}
+
+void ParticleSystem::clear(bool with_children)
+{
+    each_system(with_children, [](ParticleSystem& p) { p.sim_.clear(); });
+}
+
+void ParticleSystem::advance(float dt)
+{
+    if (!sim_.simulate(dt, transform().local_to_world()))
+        return;
+    switch (stopAction)
+    {
+    case StopAction::Destroy:
+        world().destroy(object());
+        break;
+    case StopAction::Deactivate:
+        object().set_active(false);
+        break;
+    case StopAction::None:
+        break;
+    }
+}
+
+void ParticleSystems::remove(ParticleSystem& p)
+{
+    if (!iterating_)
+    {
+        std::erase(systems_, &p);
+        return;
+    }
+    std::replace(systems_.begin(), systems_.end(), &p, static_cast<ParticleSystem*>(nullptr));
+    holes_ = true;
+}
+
+void ParticleSystems::animate(float dt)
+{
+    iterating_ = true;
+    for (size_t i = 0; i < systems_.size(); ++i)
+        if (ParticleSystem* p = systems_[i])
+            p->advance(dt);
+    iterating_ = false;
+    if (holes_)
+        std::erase(systems_, nullptr);
+    holes_ = false;
+}
+} // namespace platform
