@@ -57,6 +57,7 @@ float shadow_term()
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
     vec2 texel = 1.0 / vec2(textureSize(u_shadow, 0));
+    p.z -= 0.0015; // on top of the slope offset of the depth pass: no acne on steep faces
     float s = 0.0;
     s += texture(u_shadow, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z));
     s += texture(u_shadow, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z));

@@ -1,0 +1,203 @@
+#include "platform/app/window.h"
+
+#include "platform/app/script.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/render/bitmap.h"
+#include "platform/render/gl.h"
+#include "platform/render/gl_surface.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/interface.h"
+#include "platform/ui/interface_renderer.h"
+
+#include <SDL.h>
+#include <thread>
+
+namespace platform
+{
+namespace
+{
+constexpr int kMainMenuScene = 1; // Escape there closes the game
+} // namespace
+
+std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,
+                                                     std::string* error)
+{
+    SurfaceOptions so;
+    so.width = options.width;
+    so.height = options.height;
+    so.offscreen = options.offscreen;
+    std::unique_ptr<WindowBackend> b(new WindowBackend());
+    b->surface_ = GlSurface::create(so, error);
+    if (!b->surface_)
+        return nullptr;
+    log_info("renderer: " + b->surface_->renderer_name() +
+             (b->surface_->offscreen() ? " (offscreen)" : ""));
+    b->update_sizes();
+    return b;
+}
+
+// The world may outlive the window: its renderer lets go of GL while the context still exists.
+WindowBackend::~WindowBackend()
+{
+    surface_->make_current();
+    interface_.reset();
+    if (renderer_)
+    {
+        renderer_->on_destroyed = nullptr;
+        renderer_->stop();
+    }
+}
+
+void WindowBackend::update_sizes()
+{
+    glm::ivec2 d = surface_->drawable_size();
+    input_.set_sizes(vec2(d), vec2(surface_->window_size()));
+    Screen::width = d.x;
+    Screen::height = d.y;
+    if (renderer_)
+        renderer_->set_viewport(d);
+}
+
+int WindowBackend::width() const
+{
+    return surface_->drawable_size().x;
+}
+int WindowBackend::height() const
+{
+    return surface_->drawable_size().y;
+}
+
+bool WindowBackend::attach(World& world)
+{
+    surface_->make_current();
+    Renderer& r = world.subsystem<Renderer>();
+    std::string error;
+    if (!r.started() && !r.start(&error))
+    {
+        log_error("renderer: " + error);
+        return false;
+    }
+    renderer_ = &r;
+    r.on_destroyed = [this] { renderer_ = nullptr; };
+    world.subsystem<InterfaceEvents>();
+    interface_ = InterfaceRenderer::create(world, r.scene()->textures(), &error);
+    if (!interface_)
+    {
+        log_error("interface renderer: " + error);
+        return false;
+    }
+    InterfaceRenderer* ui = interface_.get();
+    r.add_overlay([ui](glm::ivec2 viewport) { ui->draw(viewport); });
+    update_sizes();
+    last_present_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool WindowBackend::pump(World& world)
+{
+    SDL_Event e;
+    bool keep_running = true;
+    while (SDL_PollEvent(&e))
+    {
+        if (e.type == SDL_QUIT)
+            keep_running = false;
+        else if (e.type == SDL_WINDOWEVENT)
+        {
+            switch (e.window.event)
+            {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                update_sizes();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = surface_->offscreen(); // an offscreen surface never has focus to lose
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            default:
+                break;
+            }
+        }
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11)
+        {
+            surface_->set_fullscreen(!surface_->fullscreen());
+            update_sizes();
+        }
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
+        {
+            std::string path = "getaway-" + std::to_string(++screenshots_) + ".png";
+            if (screenshot(world, path))
+                log_info("screenshot written to " + path);
+        }
+        else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE &&
+                 world.active_scene() == kMainMenuScene)
+            keep_running = false;
+        if (e.type != SDL_QUIT)
+            input_.feed(world.input(), e);
+    }
+    return keep_running;
+}
+
+double WindowBackend::present(World& world)
+{
+    surface_->swap();
+    // The frame cap: vsync already paces on screen; targetFrameRate caps below it.
+    const int target = world.time().target_frame_rate();
+    auto now = std::chrono::steady_clock::now();
+    if (target > 0)
+    {
+        auto frame = std::chrono::duration<double>(1.0 / target);
+        auto due =
+            last_present_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame);
+        if (now < due)
+        {
+            std::this_thread::sleep_until(due);
+            now = std::chrono::steady_clock::now();
+        }
+    }
+    if (minimised_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // nothing to draw for
+    double dt = std::chrono::duration<double>(now - last_present_).count();
+    last_present_ = now;
+    return dt;
+}
+
+bool WindowBackend::screenshot(World&, const std::string& path)
+{
+    glm::ivec2 d = surface_->drawable_size();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    Bitmap image = read_framebuffer(d.x, d.y);
+    std::string error;
+    if (!write_png(path, image, &error))
+    {
+        log_error("screenshot: " + error);
+        return false;
+    }
+    return true;
+}
+
+void install_window_backends()
+{
+    auto make = [](const BackendOptions& o) -> std::unique_ptr<FrameBackend> {
+        std::string error;
+        auto b = WindowBackend::create(o, &error);
+        if (!b)
+            log_warning("window: " + error);
+        return b;
+    };
+    set_window_backend_factory(make);
+    set_offscreen_backend_factory(make);
+    InputScript::set_click_handler([](World& world, const std::string& name, std::string& error) {
+        return click_interface_object(world, name, error);
+    });
+}
+} // namespace platform

@@ -1,0 +1,54 @@
+// The windowed (and offscreen) frame backend: an SDL window with a GL context, the renderer and
+// interface joined to the world's frame, SDL events fed to the input state, F11 fullscreen, F12
+// screenshot, a frame cap from targetFrameRate, and time held while minimised or unfocused.
+#pragma once
+
+#include "platform/app/backend.h"
+#include "platform/input/sdl_input.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace platform
+{
+class GlSurface;
+class InterfaceRenderer;
+class Renderer;
+
+class WindowBackend final : public FrameBackend
+{
+public:
+    // Null with the reason when no window or GL 3.3 context can be had.
+    static std::unique_ptr<WindowBackend> create(const BackendOptions& options, std::string* error);
+    ~WindowBackend() override;
+
+    bool attach(World& world) override;
+    bool pump(World& world) override;
+    double present(World& world) override;
+    bool screenshot(World& world, const std::string& path) override;
+    int width() const override;
+    int height() const override;
+    bool paused() const override { return minimised_ || !focused_; }
+
+    GlSurface& surface() { return *surface_; }
+    Renderer* renderer() const { return renderer_; }
+
+private:
+    WindowBackend() = default;
+    void update_sizes();
+
+    std::unique_ptr<GlSurface> surface_;
+    std::unique_ptr<InterfaceRenderer> interface_;
+    Renderer* renderer_ = nullptr;
+    SdlInput input_;
+    bool minimised_ = false;
+    bool focused_ = true;
+    int screenshots_ = 0;
+    std::chrono::steady_clock::time_point last_present_{};
+};
+
+// Registers the window and offscreen backends with the runner and the scripted click with the
+// input script. Call once before run().
+void install_window_backends();
+} // namespace platform

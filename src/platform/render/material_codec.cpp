@@ -1,0 +1,181 @@
+#include "platform/render/material_codec.h"
+
+#include "platform/core/load_context.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace platform
+{
+namespace
+{
+std::map<std::string, MaterialPtr, std::less<>>& library()
+{
+    static std::map<std::string, MaterialPtr, std::less<>> materials;
+    return materials;
+}
+
+const char* shader_name(ShaderKind k)
+{
+    switch (k)
+    {
+    case ShaderKind::Lit:
+        return "Lit";
+    case ShaderKind::Unlit:
+        return "Unlit";
+    case ShaderKind::Transparent:
+        return "Transparent";
+    case ShaderKind::Additive:
+        return "Additive";
+    }
+    return "Lit";
+}
+
+bool load_color(const Json& j, Color& out, LoadContext& c, const char* key)
+{
+    std::string saved = c.field_path;
+    c.field_path += std::string(".") + key;
+    bool ok = FieldCodec<Color>::load(j, out, c);
+    c.field_path = saved;
+    return ok;
+}
+} // namespace
+
+void register_material(const std::string& name, MaterialPtr m)
+{
+    library()[name] = std::move(m);
+}
+
+MaterialPtr find_material(std::string_view name)
+{
+    auto it = library().find(name);
+    return it == library().end() ? nullptr : it->second;
+}
+
+bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c)
+{
+    if (j.is_null())
+    {
+        v = nullptr;
+        return true;
+    }
+    if (j.is_string())
+    {
+        std::string text = j.get<std::string>();
+        std::string_view key = text;
+        if (key.starts_with("material:"))
+            key.remove_prefix(9);
+        v = find_material(key);
+        if (!v)
+            c.error("no material \"" + std::string(key) + "\"");
+        return v != nullptr;
+    }
+    if (!j.is_object())
+    {
+        c.error("a material is a name or an object");
+        return false;
+    }
+    auto m = std::make_shared<Material>(j.value("name", std::string("material")));
+    bool ok = true;
+    for (const auto& [key, value] : j.items())
+    {
+        if (key == "name")
+            continue;
+        if (key == "shader")
+        {
+            std::string s = value.is_string() ? value.get<std::string>() : "";
+            if (s == "Lit")
+                m->shader = ShaderKind::Lit;
+            else if (s == "Unlit")
+                m->shader = ShaderKind::Unlit;
+            else if (s == "Transparent")
+                m->shader = ShaderKind::Transparent;
+            else if (s == "Additive")
+                m->shader = ShaderKind::Additive;
+            else
+            {
+                c.error("unknown shader \"" + s + "\" (Lit, Unlit, Transparent, Additive)");
+                ok = false;
+            }
+        }
+        else if (key == "color" || key == "colorDim")
+        {
+            Color col;
+            if (load_color(value, col, c, key.c_str()))
+                m->set_color(key == "color" ? Material::color_id() : Material::color_dim_id(), col);
+            else
+                ok = false;
+        }
+        else if (key == "texture")
+        {
+            std::string name = value.is_string() ? value.get<std::string>() : "";
+            m->main_texture = builtin_texture(name);
+            if (!m->main_texture)
+            {
+                c.error("unknown texture \"" + name + "\"");
+                ok = false;
+            }
+        }
+        else if (key == "textureImpact" || key == "emission" || key == "tiling")
+        {
+            if (!value.is_number())
+            {
+                c.error(key + " must be a number");
+                ok = false;
+                continue;
+            }
+            float f = value.get<float>();
+            if (key == "tiling")
+                m->texture_scale = {f, f};
+            else
+                m->set_float(
+                    key == "emission" ? Material::emission_id() : Material::texture_impact_id(), f);
+        }
+        else if (key == "colors" && value.is_object())
+        {
+            for (const auto& [prop, col_json] : value.items())
+            {
+                Color col;
+                if (load_color(col_json, col, c, prop.c_str()))
+                    m->set_color(prop, col);
+                else
+                    ok = false;
+            }
+        }
+        else if (key == "floats" && value.is_object())
+        {
+            for (const auto& [prop, f] : value.items())
+            {
+                if (f.is_number())
+                    m->set_float(prop, f.get<float>());
+                else
+                {
+                    c.error("float property " + prop + " must be a number");
+                    ok = false;
+                }
+            }
+        }
+        else
+        {
+            c.error("unknown material key \"" + key + "\"");
+            ok = false;
+        }
+    }
+    v = ok ? m : nullptr;
+    return ok;
+}
+
+void FieldCodec<MaterialPtr>::dump(const MaterialPtr& v, Json& out)
+{
+    if (!v)
+    {
+        out = nullptr;
+        return;
+    }
+    Color c = v->color();
+    out = Json{
+        {"name", v->name}, {"shader", shader_name(v->shader)}, {"color", {c.r, c.g, c.b, c.a}}};
+    if (v->main_texture)
+        out["texture"] = v->main_texture->name;
+}
+} // namespace platform

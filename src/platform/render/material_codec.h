@@ -1,0 +1,25 @@
+// Materials in data: a name from the material library ("material:car_red") or an inline object
+// {"shader": "Lit", "color": ..., "colorDim": ..., "texture": "asphalt", "textureImpact": 1,
+//  "emission": 0, "tiling": 1, "colors": {"_X": ...}, "floats": {"_Y": 0.5}}.
+// An inline material is one asset: every copy of the object that holds it shares it.
+#pragma once
+
+#include "platform/core/registry.h"
+#include "platform/render/material.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace platform
+{
+// Named materials that data can refer to; the asset loader (or a test) fills it.
+void register_material(const std::string& name, MaterialPtr m);
+MaterialPtr find_material(std::string_view name);
+
+template <> struct FieldCodec<MaterialPtr>
+{
+    static std::string name() { return "material"; }
+    static bool load(const Json& j, MaterialPtr& v, LoadContext& c);
+    static void dump(const MaterialPtr& v, Json& out);
+    static bool is_set(const MaterialPtr& v) { return v != nullptr; }
+};
+} // namespace platform

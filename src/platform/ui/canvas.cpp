@@ -1,0 +1,36 @@
+#include "platform/ui/canvas.h"
+
+#include <cmath>
+
+namespace platform
+{
+GW_COMPONENT(Canvas)
+{
+    GW_FIELD(renderMode);
+    GW_FIELD(scaleWithScreenSize);
+    GW_FIELD(referenceResolution);
+    GW_FIELD(matchWidthOrHeight).min(0).max(1);
+    GW_FIELD(sortingOrder);
+    GW_FIELD(faceCamera);
+}
+
+GW_COMPONENT(RectTransform)
+{
+    GW_FIELD(anchorMin);
+    GW_FIELD(anchorMax);
+    GW_FIELD(pivot);
+    GW_FIELD(anchoredPosition);
+    GW_FIELD(sizeDelta);
+}
+
+float Canvas::scale_factor(vec2 screen) const
+{
+    if (!scaleWithScreenSize || renderMode == RenderMode::WorldSpace ||
+        referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    // Interpolating in log space keeps the scale symmetric between wide and tall screens.
+    float lw = std::log2(screen.x / referenceResolution.x);
+    float lh = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
+}
+} // namespace platform

@@ -1,0 +1,54 @@
+// Canvases and interface rectangles. A screen-space canvas covers the screen in pixels (origin
+// bottom-left), scaled from its reference resolution; a world-space canvas sits in the scene and
+// turns to face the camera (health bars). A rectangle is placed in its parent's by anchors, pivot,
+// anchored position and size delta; its object's transform holds the result, so writing the
+// transform position (in pixels for screen-space canvases) moves the rectangle.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/registry.h"
+
+namespace platform
+{
+class Canvas final : public Component
+{
+public:
+    GW_ENUM(RenderMode, ScreenSpaceOverlay, WorldSpace);
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    bool scaleWithScreenSize = true;
+    vec2 referenceResolution{1280, 720};
+    float matchWidthOrHeight = 0.5f; // 0 follows the width, 1 the height
+    int sortingOrder = 0;            // higher draws on top and is hit first
+    bool faceCamera = true;          // world space: turn to the camera every frame
+
+    // Canvas units to pixels for a screen of this size (1 when not scaling).
+    float scale_factor(vec2 screen) const;
+};
+
+class RectTransform final : public Component
+{
+public:
+    vec2 anchorMin{0.5f, 0.5f};
+    vec2 anchorMax{0.5f, 0.5f};
+    vec2 pivot{0.5f, 0.5f};
+    vec2 anchoredPosition{0, 0};
+    vec2 sizeDelta{100, 100};
+
+    // Size in canvas units as last laid out.
+    vec2 rect_size() const { return size_; }
+    // The rectangle's corners in screen pixels as last laid out: bottom-left, bottom-right,
+    // top-right, top-left. For world-space canvases these are projected through the camera.
+    const vec2* screen_corners() const { return corners_; }
+    vec2 screen_center() const { return (corners_[0] + corners_[2]) * 0.5f; }
+    bool on_screen() const { return on_screen_; }
+
+private:
+    friend struct InterfaceLayout;
+    vec2 size_{0, 0};
+    vec2 corners_[4] = {};
+    vec2 last_local_{0, 0};
+    bool placed_ = false;
+    bool on_screen_ = false;
+};
+} // namespace platform

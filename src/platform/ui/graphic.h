@@ -1,0 +1,52 @@
+// Interface graphics: images (a sprite or plain colour, simple, sliced or filled) and text labels.
+// Both can be pointer targets (raycastTarget).
+#pragma once
+
+#include "platform/core/color.h"
+#include "platform/core/component.h"
+#include "platform/core/registry.h"
+
+#include <string>
+
+namespace platform
+{
+struct Sprite;
+
+class Image final : public Component
+{
+public:
+    GW_ENUM(Type, Simple, Sliced, Filled);
+    GW_ENUM(FillMethod, Horizontal, Vertical, Radial360);
+    std::string sprite; // a built-in sprite name; empty draws plain colour
+    Color color{1, 1, 1, 1};
+    Type imageType = Type::Simple; // "type" names the component in data
+    FillMethod fillMethod = FillMethod::Horizontal;
+    float fillAmount = 1; // read through fill_amount(): always 0..1
+    bool preserveAspect = false;
+    bool raycastTarget = true;
+
+    float fill_amount() const;
+    void set_fill_amount(float v);
+    const Sprite* sprite_data() const; // null for plain colour or an unknown name
+
+private:
+    void awake() override;
+};
+
+class Text final : public Component
+{
+public:
+    GW_ENUM(Anchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+            LowerLeft, LowerCenter, LowerRight);
+    std::string text;
+    int fontSize = 24; // canvas units
+    bool bold = false;
+    Color color{1, 1, 1, 1};
+    Anchor alignment = Anchor::MiddleCenter;
+    bool wrap = true;
+    bool outline = false;
+    Color outlineColor{0, 0, 0, 0.75f};
+    float outlineWidth = 0.18f; // of the glyph's distance field, 0..0.45
+    bool raycastTarget = false;
+};
+} // namespace platform

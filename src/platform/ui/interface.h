@@ -1,0 +1,65 @@
+// The interface as a whole: laying out every canvas, pointer hit tests (all elements under a
+// point, topmost first, honouring raycastTarget and activity), the pointer's button presses, and
+// the scripted "click" on a named object. None of it needs a GPU, so headless runs click too.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+
+#include <string>
+#include <vector>
+
+namespace platform
+{
+class Canvas;
+class RectTransform;
+class Image;
+class Text;
+class Button;
+
+// One drawable or hittable element, in draw order (later is on top).
+struct InterfaceElement
+{
+    Object* object;
+    RectTransform* rect;
+    Image* image; // either may be null
+    Text* text;
+    Canvas* canvas;
+    float canvas_scale; // canvas units to pixels (world space: approximate, from projection)
+};
+
+struct InterfaceLayout
+{
+    // Lays out every active canvas at the present screen size and lists its elements in draw
+    // order: canvases by (world space first, sortingOrder, scene order), then depth first.
+    static void run(World& world, vec2 screen, std::vector<InterfaceElement>& out);
+
+private:
+    static void place(Object& o, RectTransform* parent, Canvas& canvas, float scale,
+                      const struct CameraPose* camera, std::vector<InterfaceElement>& out);
+};
+
+// Every pointer-target element under the point (pixels, origin bottom-left), topmost first.
+void raycast_interface(World& world, vec2 point, std::vector<Object*>& hits);
+// True when any pointer-target element is under the pointer's present position.
+bool pointer_over_interface(World& world);
+bool point_over_interface(World& world, vec2 point);
+
+// Feeds the pointer to buttons: a press on a button and a release over the same one clicks it.
+// Runs in the animation step, so clicks also work while the game's time is stopped.
+class InterfaceEvents final : public Subsystem
+{
+public:
+    explicit InterfaceEvents(World& world) : world_(world) {}
+    void animate(float) override;
+
+private:
+    Button* button_under(vec2 point);
+    World& world_;
+    Ref<Button> pressed_;
+};
+
+// The scripted click: finds the first active object of that name with a rectangle, and presses
+// and releases the pointer at its centre this frame, through the real hit test.
+bool click_interface_object(World& world, const std::string& name, std::string& error);
+} // namespace platform

@@ -1,0 +1,155 @@
+#include "platform/ui/interface_renderer.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/sprites.h"
+
+#include <algorithm>
+
+namespace platform
+{
+namespace
+{
+// A point of the element's quad at fractions (u, v) of its width and height.
+vec2 at(const vec2* c, float u, float v)
+{
+    vec2 bottom = c[0] + (c[1] - c[0]) * u;
+    vec2 top = c[3] + (c[2] - c[3]) * u;
+    return bottom + (top - bottom) * v;
+}
+
+Color multiply(Color a, Color b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+} // namespace
+
+std::unique_ptr<InterfaceRenderer> InterfaceRenderer::create(World& world, TextureCache& textures,
+                                                             std::string* error)
+{
+    auto batch = UiBatch::create(textures, error);
+    if (!batch)
+        return nullptr;
+    return std::unique_ptr<InterfaceRenderer>(new InterfaceRenderer(world, std::move(batch)));
+}
+
+void InterfaceRenderer::draw(glm::ivec2 viewport)
+{
+    InterfaceLayout::run(world_, vec2(viewport), elements_);
+    batch_->begin(viewport);
+    drawn_ = 0;
+    for (const InterfaceElement& e : elements_)
+    {
+        if (e.image)
+            draw_image(e);
+        if (e.text)
+            draw_text(e);
+        ++drawn_;
+    }
+    batch_->end();
+}
+
+void InterfaceRenderer::draw_image(const InterfaceElement& e)
+{
+    const Image& img = *e.image;
+    const SpriteAtlas& atlas = SpriteAtlas::builtin();
+    const Sprite* sprite = img.sprite_data();
+    const Sprite& s = sprite ? *sprite : atlas.white();
+    Color color = img.color;
+    if (const Button* b = e.object->get_component<Button>(); b && b->enabled())
+        color = multiply(color, b->state_color());
+    if (color.a <= 0)
+        return;
+    vec2 corners[4];
+    std::copy_n(e.rect->screen_corners(), 4, corners);
+    const vec2 size = e.rect->rect_size();
+    if (img.preserveAspect && sprite && size.x > 0 && size.y > 0)
+    {
+        float want = s.size.x / s.size.y, have = size.x / size.y;
+        float fu = want < have ? want / have : 1, fv = want < have ? 1 : have / want;
+        vec2 c[4] = {
+            at(corners, 0.5f - fu / 2, 0.5f - fv / 2), at(corners, 0.5f + fu / 2, 0.5f - fv / 2),
+            at(corners, 0.5f + fu / 2, 0.5f + fv / 2), at(corners, 0.5f - fu / 2, 0.5f + fv / 2)};
+        std::copy_n(c, 4, corners);
+    }
+    UiQuad q;
+    q.color = color;
+    if (img.imageType == Image::Type::Sliced && sprite && s.border != glm::vec4(0) && size.x > 0 &&
+        size.y > 0)
+    {
+        // Nine pieces: corners keep their size (half the sprite's pixels, in canvas units), edges
+        // and middle stretch. Small rectangles shrink the corners to fit.
+        float k = std::min(
+            {1.0f, size.x / (s.border.x + s.border.z) * 2, size.y / (s.border.y + s.border.w) * 2});
+        const float xs[4] = {0, s.border.x * 0.5f * k / size.x, 1 - s.border.z * 0.5f * k / size.x,
+                             1};
+        const float ys[4] = {0, s.border.y * 0.5f * k / size.y, 1 - s.border.w * 0.5f * k / size.y,
+                             1};
+        const float us[4] = {s.uv.x, s.uv.x + s.border.x / 1024.0f, s.uv.z - s.border.z / 1024.0f,
+                             s.uv.z};
+        const float vs[4] = {s.uv.w, s.uv.w - s.border.y / 1024.0f, s.uv.y + s.border.w / 1024.0f,
+                             s.uv.y};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+            {
+                q.corners[0] = at(corners, xs[i], ys[j]);
+                q.corners[1] = at(corners, xs[i + 1], ys[j]);
+                q.corners[2] = at(corners, xs[i + 1], ys[j + 1]);
+                q.corners[3] = at(corners, xs[i], ys[j + 1]);
+                q.uv = {us[i], vs[j + 1], us[i + 1], vs[j]};
+                batch_->add(q, atlas.texture());
+            }
+        return;
+    }
+    std::copy_n(corners, 4, q.corners);
+    q.uv = s.uv;
+    if (img.imageType == Image::Type::Filled)
+    {
+        q.filled = true;
+        q.fill_amount = img.fill_amount();
+        q.fill_method = img.fillMethod == Image::FillMethod::Horizontal ? FillMethod::Horizontal
+                        : img.fillMethod == Image::FillMethod::Vertical ? FillMethod::Vertical
+                                                                        : FillMethod::Radial;
+        if (q.fill_amount <= 0)
+            return;
+    }
+    batch_->add(q, atlas.texture());
+}
+
+void InterfaceRenderer::draw_text(const InterfaceElement& e)
+{
+    const Text& t = *e.text;
+    if (t.text.empty() || t.color.a <= 0)
+        return;
+    const Font* font = default_font(t.bold);
+    if (!font)
+        return;
+    const vec2 size = e.rect->rect_size();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    const vec2* corners = e.rect->screen_corners();
+    auto glyphs = layout_text(*font, t.text, float(t.fontSize), {0, 0, size.x, size.y},
+                              TextAnchor(int(t.alignment)), t.wrap);
+    UiQuad q;
+    q.text = true;
+    q.color = t.color;
+    if (t.outline)
+    {
+        q.outline = t.outlineColor;
+        q.outline_width = std::clamp(t.outlineWidth, 0.0f, 0.45f);
+    }
+    for (const PlacedGlyph& g : glyphs)
+    {
+        float u0 = g.rect.x / size.x, u1 = g.rect.z / size.x;
+        float v0 = g.rect.y / size.y, v1 = g.rect.w / size.y;
+        q.corners[0] = at(corners, u0, v0);
+        q.corners[1] = at(corners, u1, v0);
+        q.corners[2] = at(corners, u1, v1);
+        q.corners[3] = at(corners, u0, v1);
+        q.uv = g.uv;
+        batch_->add(q, font->atlas());
+    }
+}
+} // namespace platform

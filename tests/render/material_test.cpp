@@ -1,0 +1,97 @@
+#include "headless_world.h"
+#include "platform/render/material_codec.h"
+#include "platform/render/mesh_renderer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace
+{
+using namespace platform;
+
+struct TwoRenderers : testing::Test
+{
+    HeadlessWorld hw;
+    MaterialPtr paint = make_material("paint", {1, 0, 0, 1});
+    MaterialPtr glass = make_material("glass", {0, 0, 1, 1});
+    MeshRenderer* a = nullptr;
+    MeshRenderer* b = nullptr;
+
+    void SetUp() override
+    {
+        a = hw.world.create_object("A").add_component<MeshRenderer>();
+        b = hw.world.create_object("B").add_component<MeshRenderer>();
+        a->set_materials({paint, glass});
+        b->set_materials({paint, glass});
+    }
+};
+
+TEST_F(TwoRenderers, OwnCopiesChangeOnlyThisObject)
+{
+    a->material()->set_color({0, 1, 0, 1});
+    EXPECT_EQ(a->material()->color(), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(b->shared_material()->color(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(paint->color(), (Color{1, 0, 0, 1})); // the asset itself is untouched
+
+    std::vector<MaterialPtr> mats = a->materials();
+    mats[1]->set_float("_TextureImpact", 0.25f);
+    EXPECT_FLOAT_EQ(a->shared_materials()[1]->get_float("_TextureImpact"), 0.25f);
+    EXPECT_FALSE(b->shared_materials()[1]->has_property("_TextureImpact"));
+    EXPECT_FALSE(glass->has_property("_TextureImpact"));
+}
+
+TEST_F(TwoRenderers, CopiesAreMadeOnceAndKeptAcrossSwaps)
+{
+    MaterialPtr first = a->material();
+    EXPECT_EQ(a->material(), first);
+    std::vector<MaterialPtr> own = a->materials();
+    EXPECT_EQ(own[0], first);
+
+    // A flash swaps a shared material in and the own copies back: they stay this renderer's.
+    MaterialPtr flash = make_material("flash", {1, 1, 1, 1});
+    a->set_materials({flash, glass});
+    a->set_materials(own);
+    EXPECT_EQ(a->materials(), own);
+    // The shared list never copies.
+    b->set_shared_material(flash);
+    EXPECT_EQ(b->shared_material(), flash);
+}
+
+TEST(MaterialData, LoadsInlineAndNamedMaterialsAndNamesFaults)
+{
+    register_material("car_red", make_material("car_red", {0.9f, 0.1f, 0.1f, 1}));
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+        {"name": "Car", "components": [{"type": "MeshRenderer", "mesh": "capsule",
+          "sharedMaterials": ["material:car_red",
+            {"color": "#00ff00", "colorDim": [0, 0.5, 0], "texture": "ice", "textureImpact": 0.5}]}]}]})"))
+        << hw.all_errors();
+    auto* r = hw.world.find("Car")->get_component<MeshRenderer>();
+    ASSERT_EQ(r->shared_materials().size(), 2u);
+    EXPECT_EQ(r->shared_materials()[0], find_material("car_red"));
+    const Material& inline_mat = *r->shared_materials()[1];
+    EXPECT_EQ(inline_mat.color(), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(inline_mat.shade_color_dim(), (Color{0, 0.5f, 0, 1}));
+    EXPECT_FLOAT_EQ(inline_mat.shade_texture_impact(), 0.5f);
+    ASSERT_TRUE(inline_mat.main_texture);
+    EXPECT_EQ(inline_mat.main_texture->name, "ice");
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"(["material:nope"])", "no material \"nope\""},
+        {R"([{"shader": "Glossy"}])", "unknown shader \"Glossy\""},
+        {R"([{"texture": "marble"}])", "unknown texture \"marble\""},
+        {R"([{"colour": [1, 0, 0]}])", "unknown material key \"colour\""},
+    };
+    for (auto [materials, message] : bad)
+    {
+        SCOPED_TRACE(materials);
+        HeadlessWorld bad_world;
+        std::string scene = std::string(R"({"objects": [{"name": "X", "components": [)") +
+                            R"({"type": "MeshRenderer", "sharedMaterials": )" + materials + "}]}]}";
+        EXPECT_FALSE(bad_world.load_text(scene));
+        std::string all = bad_world.all_errors();
+        EXPECT_NE(all.find(message), std::string::npos) << all;
+        EXPECT_NE(all.find("sharedMaterials"), std::string::npos) << all;
+    }
+}
+} // namespace

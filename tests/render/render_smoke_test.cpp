@@ -1,0 +1,78 @@
+// Renders a small scene offscreen through the real window backend and checks the PNG it writes.
+#include "headless_world.h"
+#include "platform/app/window.h"
+#include "platform/render/bitmap.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <stb_image.h>
+
+namespace
+{
+using namespace platform;
+
+TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+        {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -5]},
+         "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light"}]},
+        {"name": "Cube", "transform": {"rotation": [0, 20, 0]}, "components": [{"type": "MeshRenderer",
+         "mesh": "box", "sharedMaterials": [{"color": [0.9, 0.1, 0.1]}]}]},
+        {"name": "Ground", "transform": {"position": [0, -1, 0]}, "components": [{"type": "MeshRenderer",
+         "mesh": "plane", "sharedMaterials": [{"color": [0.4, 0.6, 0.35]}]}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+          {"name": "Badge", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+             "anchoredPosition": [20, -20], "sizeDelta": [200, 60]},
+            {"type": "Image", "sprite": "rounded", "imageType": "Sliced", "color": [0.1, 0.2, 0.8]}]}]}
+    ]})"))
+        << hw.all_errors();
+
+    std::string error;
+    BackendOptions options;
+    options.offscreen = true;
+    auto backend = WindowBackend::create(options, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(backend->attach(hw.world));
+    ASSERT_EQ(backend->width(), 1280);
+    ASSERT_EQ(backend->height(), 720);
+    hw.step(2);
+    const std::string path = std::string(GW_BINARY_DIR) + "/render_smoke.png";
+    ASSERT_TRUE(backend->screenshot(hw.world, path));
+    EXPECT_GT(backend->renderer()->stats().instances, 1);
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto px = [&](int x, int y) { return pixels + (size_t(y) * size_t(w) + size_t(x)) * 4; };
+    std::set<uint32_t> colours;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 7)
+        {
+            const unsigned char* p = px(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 20u) << "the frame looks blank";
+    for (auto [dx, dy] : {std::pair{0, 0}, {-20, 10}, {20, -10}})
+    {
+        const unsigned char* c = px(640 + dx, 360 + dy);
+        SCOPED_TRACE(testing::Message() << int(c[0]) << "," << int(c[1]) << "," << int(c[2]));
+        EXPECT_GT(c[0], 90);
+        EXPECT_GT(c[0], 2 * c[1]);
+        EXPECT_GT(c[0], 2 * c[2]);
+    }
+    // The badge in the top-left corner (PNG rows run top-down) is blue.
+    const unsigned char* badge = px(120, 50);
+    EXPECT_GT(badge[2], 2 * badge[0]);
+    stbi_image_free(pixels);
+}
+} // namespace

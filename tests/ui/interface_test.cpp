@@ -1,0 +1,232 @@
+#include "headless_world.h"
+#include "platform/app/script.h"
+#include "platform/app/window.h"
+#include "platform/core/registry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/interface.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace
+{
+using namespace platform;
+
+// Counts the clicks its operations receive.
+class ClickTarget final : public Component
+{
+public:
+    int plays = 0;
+    int last_level = -1;
+    void Play() { ++plays; }
+    void ChooseLevel(int level) { last_level = level; }
+};
+} // namespace
+
+GW_COMPONENT(ClickTarget)
+{
+    GW_OP(Play);
+    GW_OP(ChooseLevel);
+}
+
+namespace
+{
+// A 1280 x 720 reference canvas (the screen is the same size, so canvas units are pixels):
+// Play (200 x 80 at the centre) with a Level button half under it, a Cover panel over the Play
+// button's right half that is not a pointer target, and a Blocker that is.
+const char* kMenu = R"({"objects": [
+  {"name": "Manager", "id": "manager", "components": [{"type": "ClickTarget"}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+    {"name": "Level", "components": [
+      {"type": "RectTransform", "anchoredPosition": [0, -60], "sizeDelta": [200, 80]},
+      {"type": "Image"},
+      {"type": "Button", "onClick": [{"target": "#manager/ClickTarget", "method": "ChooseLevel",
+                                     "argument": "Int", "intArgument": 3}]}]},
+    {"name": "Play", "components": [
+      {"type": "RectTransform", "sizeDelta": [200, 80]},
+      {"type": "Image", "sprite": "rounded", "imageType": "Sliced"},
+      {"type": "Button", "onClick": [{"target": "#manager/ClickTarget", "method": "Play"}]}],
+     "children": [{"name": "Label", "components": [
+       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+       {"type": "Text", "text": "PLAY"}]}]},
+    {"name": "Cover", "components": [
+      {"type": "RectTransform", "anchoredPosition": [100, 0], "sizeDelta": [100, 200]},
+      {"type": "Image", "color": [0, 0, 0, 0.3], "raycastTarget": false}]},
+    {"name": "Blocker", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+       "anchoredPosition": [0, 0], "sizeDelta": [50, 50]},
+      {"type": "Image"}]}
+  ]}]})";
+
+struct Menu : testing::Test
+{
+    HeadlessWorld hw;
+    ClickTarget* target = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(hw.load_text(kMenu)) << hw.all_errors();
+        target = hw.world.find("Manager")->get_component<ClickTarget>();
+        hw.world.subsystem<InterfaceEvents>();
+    }
+    std::vector<std::string> names_at(vec2 p)
+    {
+        std::vector<Object*> hits;
+        raycast_interface(hw.world, p, hits);
+        std::vector<std::string> names;
+        for (Object* o : hits)
+            names.push_back(o->name);
+        return names;
+    }
+    void tap(vec2 p)
+    {
+        hw.world.input().press_pointer(p);
+        hw.step();
+        hw.world.input().release_pointer(p);
+        hw.step();
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Menu, HitTestsListTargetsTopmostFirst)
+{
+    // Play's centre: its label is no target, so Play is hit alone.
+    EXPECT_EQ(names_at({640, 360}), Names{"Play"});
+    // Where Play overlaps Level: Play is drawn later, so it is on top.
+    EXPECT_EQ(names_at({600, 330}), (Names{"Play", "Level"}));
+    // Under the cover (not a target) Play is still hit.
+    EXPECT_EQ(names_at({720, 360}), Names{"Play"});
+    EXPECT_EQ(names_at({10, 10}), Names{"Blocker"});
+    EXPECT_TRUE(names_at({1000, 600}).empty());
+    EXPECT_FALSE(point_over_interface(hw.world, {1000, 600}));
+    EXPECT_TRUE(point_over_interface(hw.world, {10, 10}));
+
+    // Inactive objects and disabled targets drop out.
+    hw.world.find("Play")->set_active(false);
+    EXPECT_EQ(names_at({600, 330}), Names{"Level"});
+    hw.world.find("Level")->get_component<Image>()->raycastTarget = false;
+    EXPECT_TRUE(names_at({600, 330}).empty());
+}
+
+TEST_F(Menu, PointerClicksTheTopmostButtonOnly)
+{
+    tap({600, 330}); // over both: Play takes it
+    EXPECT_EQ(target->plays, 1);
+    EXPECT_EQ(target->last_level, -1);
+    tap({640, 290}); // Level alone
+    EXPECT_EQ(target->last_level, 3);
+
+    // Press on Play, release elsewhere: no click.
+    hw.world.input().press_pointer({640, 360});
+    hw.step();
+    hw.world.input().release_pointer({1000, 600});
+    hw.step();
+    EXPECT_EQ(target->plays, 1);
+}
+
+TEST_F(Menu, ButtonThatIsNotInteractableIgnoresClicks)
+{
+    Button* play = hw.world.find("Play")->get_component<Button>();
+    play->interactable = false;
+    tap({640, 360});
+    EXPECT_EQ(target->plays, 0);
+    EXPECT_FALSE(play->click());
+    EXPECT_EQ(play->state_color(), play->disabledColor); // the dimmed look
+    play->interactable = true;
+    tap({640, 360});
+    EXPECT_EQ(target->plays, 1);
+}
+
+TEST_F(Menu, ScriptedClickPressesTheNamedButtonThroughTheHitTest)
+{
+    install_window_backends();
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.load_text(R"({"steps": [
+        {"frame": 2, "click": "Play"}, {"frame": 4, "click": "Blocker"},
+        {"frame": 6, "click": "Nowhere"}]})",
+                                 "clicks.json", error))
+        << error;
+    hw.world.before_input_sample = [&] { script.apply_due(hw.world); };
+    hw.step(4);
+    EXPECT_EQ(target->plays, 1);
+    // A covered button is not pressed: Level's centre lies under Play, which takes the click.
+    hw.world.find("Play")->get_component<Button>()->interactable = false;
+    ASSERT_TRUE(click_interface_object(hw.world, "Level", error)) << error;
+    hw.step();
+    EXPECT_EQ(target->last_level, -1);
+    hw.step(4);
+    bool reported = false;
+    for (const Fault& f : hw.world.faults())
+        reported |= f.text.find("Nowhere") != std::string::npos &&
+                    f.text.find("not found") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(InterfaceLayout, AnchorsPivotScaleAndMovedTransforms)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [640, 360]},
+                                        {"type": "RectTransform"}], "children": [
+        {"name": "Corner", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+           "anchoredPosition": [-10, -10], "sizeDelta": [100, 50]}, {"type": "Image"}]},
+        {"name": "Bar", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+           "sizeDelta": [-20, 30]}, {"type": "Image"}]}]}]})"))
+        << hw.all_errors();
+    std::vector<InterfaceElement> elements;
+    InterfaceLayout::run(hw.world, {1280, 720}, elements); // twice the reference: scale 2
+    auto* corner = hw.world.find("Corner")->get_component<RectTransform>();
+    auto* bar = hw.world.find("Bar")->get_component<RectTransform>();
+    EXPECT_EQ(corner->screen_corners()[2], vec2(1260, 700));
+    EXPECT_EQ(corner->screen_corners()[0], vec2(1060, 600));
+    EXPECT_EQ(bar->rect_size(), vec2(620, 30));
+    EXPECT_EQ(bar->screen_corners()[0], vec2(20, 0));
+    EXPECT_EQ(bar->screen_corners()[2], vec2(1260, 60));
+
+    // Moving the object in pixels (the aim marker does this) moves the rectangle and sticks.
+    hw.world.find("Corner")->transform().set_position({640, 360, 0});
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    EXPECT_EQ(corner->screen_corners()[2], vec2(640, 360));
+}
+
+TEST(ImageFill, AmountIsClampedToZeroOne)
+{
+    HeadlessWorld hw;
+    Image* image = hw.world.create_object("Bar").add_component<Image>();
+    constexpr std::pair<float, float> cases[] = {
+        {-0.5f, 0}, {0, 0}, {0.25f, 0.25f}, {1, 1}, {7, 1}};
+    for (auto [set, read] : cases)
+    {
+        SCOPED_TRACE(set);
+        image->fillAmount = set; // written directly, as gameplay does
+        EXPECT_FLOAT_EQ(image->fill_amount(), read);
+        image->set_fill_amount(set);
+        EXPECT_FLOAT_EQ(image->fillAmount, read);
+    }
+    image->fillAmount = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(image->fill_amount(), 0);
+}
+
+TEST(ButtonData, UnknownOperationOrWrongArgumentIsReported)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Manager", "id": "m", "components": [{"type": "ClickTarget"}]},
+      {"name": "B", "components": [{"type": "Button", "onClick": [
+        {"target": "#m/ClickTarget", "method": "Jump"},
+        {"target": "#m/ClickTarget", "method": "ChooseLevel"}]}]}]})"))
+        << hw.all_errors();
+    std::string all;
+    for (const Fault& f : hw.world.faults())
+        all += f.text + "\n";
+    EXPECT_NE(all.find("unknown operation \"Jump\""), std::string::npos) << all;
+    EXPECT_NE(all.find("onClick[1]"), std::string::npos) << all;
+    EXPECT_NE(all.find("argument"), std::string::npos) << all;
+}
+} // namespace
