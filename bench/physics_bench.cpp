@@ -1,7 +1,9 @@
 // Physics step cost: 300 dynamic boxes dropped on a static ground with 100 downward ray casts
 // per step, through our layer and in plain Bullet. The scene is dropped afresh every 250 steps
 // (5 s of game time) so that falling, stacking and sleeping all count.
-#include "platform/physics/physics_world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -29,17 +31,20 @@ platform::vec3 ray_origin(int i)
 void BM_PhysicsWorld300(benchmark::State& state)
 {
     using namespace platform;
-    PhysicsWorld world(kStep);
-    PartDesc ground{.shape = {.kind = ShapeKind::Box, .size = {100, 1, 100}},
-                    .id = world.new_part_id()};
-    world.create_body({.kind = BodyKind::Static, .position = {0, -0.5f, 0}}, std::span(&ground, 1));
-    std::vector<BodyId> boxes;
+    set_log_quiet(true);
+    World world;
+    Physics& physics = world.subsystem<Physics>();
+    Object& ground = world.create_object("Ground");
+    ground.transform().set_position({0, -0.5f, 0});
+    ground.add_component<BoxCollider>()->size = {100, 1, 100};
+    std::vector<Object*> boxes;
     for (int i = 0; i < kBoxes; ++i)
     {
-        PartDesc part{.shape = {.kind = ShapeKind::Box, .size = {1, 1, 1}},
-                      .id = world.new_part_id()};
-        boxes.push_back(world.create_body({.kind = BodyKind::Dynamic, .position = box_start(i)},
-                                          std::span(&part, 1)));
+        Object& box = world.create_object("Box");
+        box.transform().set_position(box_start(i));
+        box.add_component<BoxCollider>();
+        box.add_component<Rigidbody>();
+        boxes.push_back(&box);
     }
     int step = 0;
     int hits = 0;
@@ -50,15 +55,16 @@ void BM_PhysicsWorld300(benchmark::State& state)
             state.PauseTiming();
             for (int i = 0; i < kBoxes; ++i)
             {
-                world.set_pose(boxes[i], box_start(i), quat(1, 0, 0, 0));
-                world.set_velocity(boxes[i], {0, 0, 0});
-                world.set_angular_velocity(boxes[i], {0, 0, 0});
+                boxes[i]->transform().set_position_and_rotation(box_start(i), quat(1, 0, 0, 0));
+                Rigidbody& rb = *boxes[i]->get_component<Rigidbody>();
+                rb.set_velocity({0, 0, 0});
+                rb.set_angular_velocity({0, 0, 0});
             }
             state.ResumeTiming();
         }
-        world.step();
+        world.frame(kStep); // one fixed step: sync, Bullet, write-back, contact delivery
         for (int r = 0; r < kRays; ++r)
-            hits += world.raycast(ray_origin(r), {0, -1, 0}, 50, kAllLayers).has_value();
+            hits += physics.raycast(ray_origin(r), {0, -1, 0}, 50, kAllLayers).has_value();
     }
     benchmark::DoNotOptimize(hits);
 }

@@ -454,6 +454,15 @@ struct PhysicsWorld::Impl
         bool massive = r.kind != BodyKind::Static && !r.trigger;
         r.offset.setIdentity();
         r.local_inertia = {0, 0, 0};
+        if (parts.empty())
+        {
+            // A body without colliders still falls; it touches nothing.
+            r.child_shapes.push_back(std::make_unique<btEmptyShape>());
+            r.shape = r.child_shapes[0].get();
+            if (massive)
+                r.local_inertia = btVector3(1, 1, 1) * (r.mass / 6.0f);
+            return;
+        }
         if (parts.size() == 1)
         {
             r.offset = bt(parts[0].position, parts[0].rotation);
@@ -1041,14 +1050,17 @@ class RayCallback final : public btCollisionWorld::ClosestRayResultCallback
 {
 public:
     RayCallback(const btVector3& from, const btVector3& to, uint32_t mask,
-                const btCollisionObject* ignore)
-        : ClosestRayResultCallback(from, to), mask_(mask), ignore_(ignore)
+                const btCollisionObject* ignore, bool hit_triggers)
+        : ClosestRayResultCallback(from, to), mask_(mask), ignore_(ignore),
+          hit_triggers_(hit_triggers)
     {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
-        return proxy->m_clientObject != ignore_ &&
-               (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask_) != 0;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == ignore_ || (!hit_triggers_ && rec_of(o) && rec_of(o)->trigger))
+            return false;
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask_) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override
     {
@@ -1066,6 +1078,7 @@ public:
 private:
     uint32_t mask_;
     const btCollisionObject* ignore_;
+    bool hit_triggers_;
 };
 
 class OverlapCallback final : public btCollisionWorld::ContactResultCallback
@@ -1108,7 +1121,7 @@ private:
 } // namespace
 
 std::optional<RayHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, float max_distance,
-                                            uint32_t mask, BodyId ignore) const
+                                            uint32_t mask, BodyId ignore, bool hit_triggers) const
 {
     float len = glm::length(direction);
     if (!(len > 1e-9f) || !(max_distance > 0))
@@ -1119,7 +1132,7 @@ std::optional<RayHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, float m
     vec3 dir = direction / len;
     btVector3 from = bt(origin), to = bt(origin + dir * max_distance);
     const BodyRec* skip = ignore ? impl_->find(ignore) : nullptr;
-    RayCallback cb(from, to, mask, skip ? skip->body.get() : nullptr);
+    RayCallback cb(from, to, mask, skip ? skip->body.get() : nullptr, hit_triggers);
     impl_->world.rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit_part)
         return std::nullopt;

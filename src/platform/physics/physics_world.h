@@ -196,7 +196,7 @@ public:
 
     // [Queries] Only bodies in the world; `mask` selects part layers.
     std::optional<RayHit> raycast(vec3 origin, vec3 direction, float max_distance, uint32_t mask,
-                                  BodyId ignore = 0) const;
+                                  BodyId ignore = 0, bool hit_triggers = true) const;
     void overlap_sphere(vec3 center, float radius, uint32_t mask,
                         std::vector<QueryPart>& out) const;
 

@@ -1,0 +1,84 @@
+#include "platform/physics/layer_mask.h"
+
+#include "platform/core/load_context.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace platform
+{
+namespace
+{
+LayerSettings& layers_store()
+{
+    static LayerSettings layers;
+    return layers;
+}
+} // namespace
+
+const LayerSettings& project_layers()
+{
+    return layers_store();
+}
+void set_project_layers(const LayerSettings& layers)
+{
+    layers_store() = layers;
+}
+
+bool load_project_layers(const std::string& path, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in)
+        return true; // no project settings: the default layers
+    nlohmann::json project;
+    try
+    {
+        project = nlohmann::json::parse(in, nullptr, true, true);
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        error = path + ": " + e.what();
+        return false;
+    }
+    LayerSettings layers;
+    if (!project.is_object() || !LayerSettings::load(project, layers, error))
+    {
+        error = path + ": " + (project.is_object() ? error : "expected an object");
+        return false;
+    }
+    set_project_layers(layers);
+    return true;
+}
+
+bool FieldCodec<LayerMask>::load(const Json& j, LayerMask& v, LoadContext& c)
+{
+    if (j.is_number_integer())
+    {
+        v.value = static_cast<uint32_t>(j.get<int64_t>());
+        return true;
+    }
+    if (!j.is_array())
+    {
+        c.error("expected a layer mask: a number or a list of layer names");
+        return false;
+    }
+    uint32_t mask = 0;
+    for (const Json& n : j)
+    {
+        int layer = n.is_string() ? project_layers().layer_of(n.get<std::string>()) : -1;
+        if (layer < 0)
+        {
+            c.error("unknown layer " + n.dump());
+            return false;
+        }
+        mask |= 1u << layer;
+    }
+    v.value = mask;
+    return true;
+}
+
+void FieldCodec<LayerMask>::dump(const LayerMask& v, Json& out)
+{
+    out = v.value;
+}
+} // namespace platform
