@@ -21,7 +21,7 @@ function(gw_link m)
 endfunction()
 
 gw_link(core spdlog::spdlog nlohmann_json::nlohmann_json)
-gw_link(data platform_core)
+gw_link(data platform_core SDL2::SDL2)
 gw_link(physics platform_core platform_render PkgConfig::BULLET)
 gw_link(render platform_core platform_anim SDL2::SDL2 PkgConfig::EPOXY PkgConfig::STB)
 gw_link(anim platform_core)

@@ -56,7 +56,7 @@ inline std::vector<std::string> files_in(const std::string& folder)
     return names;
 }
 
-// Records warnings and errors while it lives.
+// Records the log while it lives.
 class LogCapture
 {
 public:
@@ -64,8 +64,7 @@ public:
     {
         platform::set_log_quiet(true);
         platform::set_log_recorder([this](platform::LogLevel level, std::string_view text) {
-            if (level != platform::LogLevel::Info)
-                lines.emplace_back(text);
+            (level == platform::LogLevel::Info ? info : lines).emplace_back(text);
         });
     }
     ~LogCapture()
@@ -73,7 +72,8 @@ public:
         platform::set_log_recorder({});
         platform::set_log_quiet(false);
     }
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // warnings and errors
+    std::vector<std::string> info;
 };
 
 // The steps of a write as the fault table names them.
@@ -106,6 +106,7 @@ public:
     bool kill = false;
     int short_write_at = -1; // this write step lands half its bytes and reports no error
     int fail_every = -1;     // every step of this kind (a Step as int) fails with `error`
+    int append_error = 0;    // appends fail with this while it is set
     std::vector<Step> steps;
 
     FaultyFs() { platform::set_file_system(this); }
@@ -162,7 +163,9 @@ public:
     }
     int append(const std::string& path, std::string_view bytes) override
     {
-        return dead_ ? EIO : real().append(path, bytes);
+        if (dead_ || append_error)
+            return dead_ ? EIO : append_error;
+        return real().append(path, bytes);
     }
     int make_dir(const std::string& path, unsigned mode) override
     {
