@@ -1,10 +1,13 @@
+#include "platform/core/load_context.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/wheel_collider.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -425,4 +428,49 @@ TEST(Physics, CharacterJointHoldsALimbToItsParent)
     s.steps(50);
     EXPECT_TRUE(joint.in_physics());
     EXPECT_NEAR(glm::length(arm.transform().position() - vec3(0, 1.25f, 0)), 0, 0.05f);
+}
+
+TEST(Physics, WritingADynamicBodysTransformMovesItKeepingItsVelocity)
+{
+    PhysicsScene s;
+    Object& crate = s.object("Crate", {0, 0, 0});
+    s.box(crate, {1, 1, 1});
+    Rigidbody& rb = s.body(crate);
+    rb.useGravity = false;
+    rb.set_velocity({1, 0, 0});
+    s.steps(1);
+    crate.transform().set_position({0, 10, 0});
+    s.steps(1);
+    EXPECT_NEAR(crate.transform().position().y, 10, 1e-4f);
+    EXPECT_NEAR(crate.transform().position().x, 0.02f, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 1, 1e-4f);
+}
+
+TEST(Physics, LayerMasksLoadFromNumbersOrProjectLayerNames)
+{
+    LayerSettings layers;
+    layers.set_name(8, "Enemy");
+    set_project_layers(layers);
+    LayerMask mask;
+    LoadContext ok;
+    EXPECT_TRUE(
+        FieldCodec<LayerMask>::load(nlohmann::json::parse(R"(["Default", "Enemy"])"), mask, ok));
+    EXPECT_EQ(mask.value, 1u | (1u << 8));
+    EXPECT_TRUE(FieldCodec<LayerMask>::load(nlohmann::json(6), mask, ok));
+    EXPECT_EQ(mask.value, 6u);
+    LoadContext bad;
+    EXPECT_FALSE(FieldCodec<LayerMask>::load(nlohmann::json::parse(R"(["Ghost"])"), mask, bad));
+    ASSERT_EQ(bad.errors().size(), 1u);
+    EXPECT_NE(bad.errors()[0].find("unknown layer \"Ghost\""), std::string::npos);
+    set_project_layers(LayerSettings());
+
+    std::string error;
+    std::string path = std::string(GW_BINARY_DIR) + "/physics_bad_project.json";
+    {
+        std::ofstream(path) << R"({"layers": ["Default", 7]})";
+    }
+    EXPECT_FALSE(load_project_layers(path, error));
+    EXPECT_NE(error.find("physics_bad_project.json: layers[1]"), std::string::npos) << error;
+    EXPECT_EQ(project_layers().name(1), ""); // nothing half-loaded
+    EXPECT_TRUE(load_project_layers(path + ".missing", error));
 }
