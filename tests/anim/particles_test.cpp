@@ -210,3 +210,93 @@ TEST(ParticleSimulation, StartRangesAndOverLifetimeModules)
     EXPECT_NEAR(b.color.a, 0.5f, 0.01f);
 }
 } // namespace
+
+#include "headless_world.h"
+#include "platform/render/particles_system.h"
+
+namespace
+{
+std::string smoke_scene(const std::string& fields)
+{
+    return R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
+        "rateOverTime": 50, "startLifetime": 1, "maxParticles": 100, "startSpeed": [1, 2],
+        "startColor": [[1, 1, 1], "#808080"], "bursts": [{"time": 0, "count": 5}])" +
+           fields + R"(}], "children": [{"name": "Sparks", "components": [
+        {"type": "ParticleSystem", "playOnAwake": false, "looping": false, "rateOverTime": 0,
+         "bursts": [{"time": 0, "count": 8}]}]}]}]})";
+}
+
+TEST(ParticleSystem, CountsAfterStopFallToNoneThenTheStopActionApplies)
+{
+    struct Case
+    {
+        const char* action;
+        bool destroyed, active;
+    };
+    const Case cases[] = {
+        {"None", false, true}, {"Destroy", true, false}, {"Deactivate", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        HeadlessWorld w;
+        w.dt = 0.05;
+        ASSERT_TRUE(w.load_text(smoke_scene(std::string(R"(, "stopAction": ")") + c.action + "\"")))
+            << w.all_errors();
+        Object* smoke = w.world.find("Smoke");
+        auto* ps = smoke->get_component<ParticleSystem>();
+        EXPECT_TRUE(ps->is_playing()); // played on awake
+        w.step(40);                    // 2 s: 50 a second living 1 s
+        EXPECT_NEAR(ps->particle_count(), 50, 3);
+        ps->stop();
+        EXPECT_FALSE(ps->is_playing());
+        w.step(10);
+        EXPECT_NEAR(ps->particle_count(), 25, 3); // no new ones; the old ones live out their life
+        EXPECT_TRUE(ps->is_drawn());
+        w.step(11);
+        Ref<Object> ref(smoke);
+        EXPECT_EQ(static_cast<bool>(ref), !c.destroyed);
+        if (ref)
+        {
+            EXPECT_EQ(ps->particle_count(), 0);
+            EXPECT_EQ(smoke->active_self(), c.active);
+        }
+    }
+}
+
+TEST(ParticleSystem, PlayAndStopReachTheSystemsBelow)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load_text(smoke_scene(""))) << w.all_errors();
+    auto* smoke = w.world.find("Smoke")->get_component<ParticleSystem>();
+    auto* sparks = w.world.find("Sparks")->get_component<ParticleSystem>();
+    EXPECT_FALSE(sparks->is_playing());
+    smoke->stop();
+    smoke->play();
+    w.step();
+    EXPECT_EQ(sparks->particle_count(), 8);
+    EXPECT_EQ(ParticleSystems::of(w.world).systems().size(), 2u);
+    smoke->stop();
+    EXPECT_FALSE(sparks->is_playing());
+    // An inactive effect shows nothing and is not in the list to draw.
+    w.world.find("Smoke")->set_active(false);
+    EXPECT_EQ(sparks->particle_count(), 0);
+    EXPECT_TRUE(ParticleSystems::of(w.world).systems().empty());
+}
+
+TEST(ParticleSystem, BadFieldsAreDataFaultsNamingTheField)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(, "startLifetime": [2, 1])", "ParticleSystem.startLifetime"},
+        {R"(, "shape": "Torus")", "ParticleSystem.shape"},
+        {R"(, "startColor": 5)", "ParticleSystem.startColor"},
+        {R"(, "sizeOverLifetime": [[1, 0], [0, 1]])", "ParticleSystem.sizeOverLifetime"},
+    };
+    for (auto [fields, message] : cases)
+    {
+        SCOPED_TRACE(fields);
+        HeadlessWorld w;
+        EXPECT_FALSE(w.load_text(smoke_scene(fields)));
+        EXPECT_NE(w.all_errors().find(message), std::string::npos) << w.all_errors();
+    }
+}
+} // namespace
