@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -81,15 +82,24 @@ class SaveInterop : public ::testing::Test
 protected:
     // The library name .NET records is the peer assembly's own name, so it is built as
     // "Assembly-CSharp": the name our writer records.
+    // Test processes run in parallel: each builds in a folder of its own, then moves the
+    // program into place in one rename.
     static void SetUpTestSuite()
     {
         if (run("command -v mcs && command -v mono").status != 0)
             return;
-        std::filesystem::create_directories(peer_dir());
-        Output built = run("mcs -nologo -out:" + quote(peer()) + " " +
+        const std::string own = peer_dir() + "/build-" + std::to_string(::getpid());
+        std::filesystem::create_directories(own);
+        Output built = run("mcs -nologo -out:" + quote(own + "/Assembly-CSharp.exe") + " " +
                            quote(GW_SOURCE_DIR "/tests/interop/peer/SavePeer.cs"));
         build_log() = built.text;
-        ready() = built.status == 0;
+        std::error_code error;
+        if (built.status == 0)
+            std::filesystem::rename(own + "/Assembly-CSharp.exe", peer(), error);
+        std::filesystem::remove_all(own);
+        ready() = built.status == 0 && !error;
+        if (error)
+            build_log() += error.message();
     }
 
     void SetUp() override
