@@ -1,3 +1,4 @@
+#include "headless_world.h"
 #include "platform/core/load_context.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
@@ -473,4 +474,33 @@ TEST(Physics, LayerMasksLoadFromNumbersOrProjectLayerNames)
     EXPECT_NE(error.find("physics_bad_project.json: layers[1]"), std::string::npos) << error;
     EXPECT_EQ(project_layers().name(1), ""); // nothing half-loaded
     EXPECT_TRUE(load_project_layers(path + ".missing", error));
+}
+
+TEST(Physics, ComponentsLoadFromSceneDataByTheirFieldNames)
+{
+    HeadlessWorld h;
+    ASSERT_TRUE(h.load_text(R"({"objects": [
+        {"name": "Ground", "components": [{"type": "BoxCollider", "size": [20, 0.2, 20]}]},
+        {"name": "Ball", "transform": {"position": [0, 2, 0]}, "components": [
+            {"type": "Rigidbody", "mass": 2, "drag": 0.1, "angularDrag": 0.5, "useGravity": true,
+             "isKinematic": false, "constraints": 112},
+            {"type": "SphereCollider", "radius": 0.25, "center": [0, 0, 0], "isTrigger": false}]},
+        {"name": "Door", "transform": {"position": [5, 2, 0]}, "components": [
+            {"type": "Rigidbody"}, {"type": "BoxCollider"},
+            {"type": "HingeJoint", "axis": [0, 1, 0], "useLimits": true,
+             "limits": {"min": -10, "max": 10}}]}
+    ]})"))
+        << h.all_errors();
+    h.step(90);
+    Object* ball = h.world.find("Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_NEAR(ball->transform().position().y, 0.1f + 0.25f, 0.02f);
+    EXPECT_EQ(ball->get_component<Rigidbody>()->get_constraints(), kFreezeRotation);
+    Object* door = h.world.find("Door");
+    ASSERT_TRUE(door);
+    EXPECT_FLOAT_EQ(door->get_component<HingeJoint>()->limits.max, 10);
+    EXPECT_NEAR(door->transform().position().y, 2, 1e-3f); // hung on its hinge
+    EXPECT_FALSE(h.load_text(R"({"objects": [{"name": "X", "components": [
+        {"type": "Rigidbody", "mass": -1}]}]})"));
+    EXPECT_NE(h.all_errors().find("Rigidbody.mass"), std::string::npos) << h.all_errors();
 }
