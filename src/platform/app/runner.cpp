@@ -10,6 +10,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
+#include "platform/physics/layer_mask.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -168,6 +169,13 @@ int run(const RunOptions& opt)
         return 1;
     }
     install_scene_builder(world, library);
+    std::string layer_error;
+    if (!load_project_layers(assets + "/project.json", layer_error))
+    {
+        std::fprintf(stderr, "getaway: %s\n", layer_error.c_str());
+        set_log_recorder({});
+        return 1;
+    }
 
     // Backend: a window unless headless; headless screenshots need the offscreen renderer.
     BackendOptions bo;
