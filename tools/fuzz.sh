@@ -15,9 +15,14 @@ cmake --build "$build"
 for name in nrbf settings; do
   mkdir -p "$build/corpus_$name"
   echo "fuzz: $name for ${seconds}s"
+  status=0
   "$build/fuzz_$name" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/crash_$name-" \
-    "$build/corpus_$name" "$root/tests/fuzz/corpus/$name" 2>&1 | grep -E "^(#[0-9]+ *DONE|stat::|==|SUMMARY|INFO: seed)" || true
-  # grep only trims the output; the fuzzer's own status decides.
-  test "${PIPESTATUS[0]}" -eq 0
+    "$build/corpus_$name" "$root/tests/fuzz/corpus/$name" >"$build/fuzz_$name.log" 2>&1 || status=$?
+  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$build/fuzz_$name.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$build/fuzz_$name.log"
+    echo "fuzz: $name failed (status $status); the input is in $build/crash_$name-*"
+    exit "$status"
+  fi
 done

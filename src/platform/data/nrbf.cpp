@@ -1,3 +1,5 @@
+// Index: [SECTION] Format constants, [SECTION] Writer, [SECTION] Reader (every record into a
+// table by object id, then the table checked against the shape from the root down).
 #include "platform/data/nrbf.h"
 
 #include <cstring>
