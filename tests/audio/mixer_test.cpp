@@ -143,7 +143,8 @@ TEST(AudioOutput, DeviceOpensWithTheDummyDriverAndFailsQuietlyWithout)
         EXPECT_TRUE(out.open_device());
         EXPECT_TRUE(out.has_device());
         m.play(&clip, 0, 1, false);
-        out.advance(1); // the device keeps its own pace
+        out.advance(1);  // the device keeps its own pace
+        m.stop_group(0); // the clip goes with this block; the device may not have reached it
     }
     {
         setenv("SDL_AUDIODRIVER", "no_such_driver", 1);

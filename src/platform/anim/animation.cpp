@@ -94,7 +94,9 @@ bool Animation::play(std::string_view name)
     elapsed_ = 0;
     playing_ = true;
     first_ = true;
-    // The first pose shows at once, as the clip starts, not a frame later.
+    // The first pose shows at once, as the clip starts, not a frame later; angles the clip does
+    // not key are taken as they stand now.
+    bindings_[static_cast<size_t>(i)].capture();
     bindings_[static_cast<size_t>(i)].apply(0);
     return true;
 }

@@ -89,8 +89,7 @@ void Animator::advance(float dt)
         current_ = wanted;
         elapsed_ = 0;
         fade_ = fade ? 0 : crossFade;
-        if (fade)
-            bindings_[static_cast<size_t>(current_)].capture();
+        bindings_[static_cast<size_t>(current_)].capture(); // the pose as it stands now
         dt = 0; // the new state shows its first frame now
     }
     if (current_ < 0)
