@@ -11,6 +11,7 @@ namespace platform
 {
 class Component;
 class Scheduler;
+enum class WaitKind : uint8_t;
 
 class Routine
 {
@@ -19,7 +20,16 @@ public:
     {
         Scheduler* scheduler = nullptr;
         uint32_t id = 0; // slot in the scheduler
+        uint32_t generation = 0;
         std::exception_ptr error;
+        // What the routine waits for; kept in the frame, which resuming touches anyway.
+        struct Wait
+        {
+            WaitKind kind{};
+            uint64_t stamp = 0; // frame, step or end-of-frame count when the wait began
+            double due = 0;
+            uint32_t awaited_id = 0, awaited_gen = 0;
+        } wait;
 
         Routine get_return_object()
         {

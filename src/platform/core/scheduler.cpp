@@ -70,12 +70,12 @@ void RoutineHandle::stop()
 
 void RoutineHandle::await_suspend(Routine::Handle waiter) const
 {
-    waiter.promise().scheduler->wait_for(waiter.promise().id, *this);
+    waiter.promise().scheduler->wait_for(waiter.promise(), *this);
 }
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const
 {
-    h.promise().scheduler->set_wait(h.promise().id, kind, amount);
+    h.promise().scheduler->set_wait(h.promise(), kind, amount);
 }
 
 // [SECTION] Scheduler
@@ -115,6 +115,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine)
     s.in_use = true;
     h.promise().scheduler = this;
     h.promise().id = id;
+    h.promise().generation = gen;
     // Link into the owner's list.
     s.next_in_owner = owner.routines_head_;
     if (owner.routines_head_)
@@ -163,32 +164,32 @@ void Scheduler::stop_all()
         }
 }
 
-void Scheduler::set_wait(uint32_t id, WaitKind kind, float amount)
+void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
 {
-    State& s = states_[id];
-    s.kind = kind;
+    Wait& w = p.wait;
+    w.kind = kind;
     const Time& t = world_.time();
-    Entry e{id, s.generation};
+    Entry e{p.id, p.generation};
     switch (kind)
     {
     case WaitKind::NextFrame:
-        s.frame_stamp = t.frame_count();
+        w.stamp = t.frame_count();
         frame_waits_.push_back(e);
         break;
     case WaitKind::Seconds:
     case WaitKind::RealSeconds:
-        s.frame_stamp = t.frame_count();
+        w.stamp = t.frame_count();
         if (amount <= 0)
-            s.kind = WaitKind::NextFrame;
-        s.due = (kind == WaitKind::Seconds ? t.time() : t.realtime_since_startup()) + amount;
+            w.kind = WaitKind::NextFrame;
+        w.due = (kind == WaitKind::Seconds ? t.time() : t.realtime_since_startup()) + amount;
         frame_waits_.push_back(e);
         break;
     case WaitKind::EndOfFrame:
-        s.frame_stamp = end_count_;
+        w.stamp = end_count_;
         end_waits_.push_back(e);
         break;
     case WaitKind::PhysicsStep:
-        s.frame_stamp = step_count_;
+        w.stamp = step_count_;
         step_waits_.push_back(e);
         break;
     case WaitKind::Routine:
@@ -198,21 +199,20 @@ void Scheduler::set_wait(uint32_t id, WaitKind kind, float amount)
     }
 }
 
-void Scheduler::wait_for(uint32_t id, const RoutineHandle& other)
+void Scheduler::wait_for(Routine::promise_type& p, const RoutineHandle& other)
 {
-    State& s = states_[id];
-    s.kind = WaitKind::Routine;
-    s.awaited_id = other.id();
-    s.awaited_gen = other.generation();
-    routine_waits_.push_back(Entry{id, s.generation});
+    p.wait.kind = WaitKind::Routine;
+    p.wait.awaited_id = other.id();
+    p.wait.awaited_gen = other.generation();
+    routine_waits_.push_back(Entry{p.id, p.generation});
 }
 
 void Scheduler::resume(uint32_t id)
 {
     State& s = states_[id];
-    s.kind = WaitKind::None;
     s.running = true;
     Routine::Handle h = s.h;
+    h.promise().wait.kind = WaitKind::None;
     ++depth_;
     h.resume();
     --depth_;
@@ -277,13 +277,14 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
     for (size_t i = 0; i < routine_waits_.size(); ++i)
     {
         Entry e = routine_waits_[i];
-        State& w = states_[e.id];
-        if (!w.in_use || w.generation != e.generation || w.kind != WaitKind::Routine)
+        State& st = states_[e.id];
+        const Wait* w = st.in_use && st.generation == e.generation ? &st.h.promise().wait : nullptr;
+        if (!w || w->kind != WaitKind::Routine)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
             continue;
         }
-        if (w.awaited_id == id && w.awaited_gen == generation)
+        if (w->awaited_id == id && w->awaited_gen == generation)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
             resume(e.id);
@@ -292,33 +293,33 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
     }
 }
 
-bool Scheduler::frame_due(const State& s)
+bool Scheduler::frame_due(const Wait& w)
 {
     const Time& t = world_.time();
-    switch (s.kind)
+    switch (w.kind)
     {
     case WaitKind::NextFrame:
-        return t.frame_count() > s.frame_stamp;
+        return t.frame_count() > w.stamp;
     case WaitKind::Seconds:
-        return t.frame_count() > s.frame_stamp && t.time() >= s.due;
+        return t.frame_count() > w.stamp && t.time() >= w.due;
     case WaitKind::RealSeconds:
-        return t.frame_count() > s.frame_stamp && t.realtime_since_startup() >= s.due;
+        return t.frame_count() > w.stamp && t.realtime_since_startup() >= w.due;
     default:
         return false;
     }
 }
 
-bool Scheduler::step_due(const State& s)
+bool Scheduler::step_due(const Wait& w)
 {
-    return step_count_ > s.frame_stamp;
+    return step_count_ > w.stamp;
 }
-bool Scheduler::end_due(const State& s)
+bool Scheduler::end_due(const Wait& w)
 {
-    return end_count_ > s.frame_stamp;
+    return end_count_ > w.stamp;
 }
 
 void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
-                        bool (Scheduler::*due)(const State&))
+                        bool (Scheduler::*due)(const Wait&))
 {
     // Routines that wait again during this pass land in `list` anew and wait for the next one.
     scratch.clear();
@@ -329,7 +330,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
         State& s = states_[e.id];
         if (!s.in_use || s.generation != e.generation || s.stopped)
             continue;
-        if (!(this->*due)(s))
+        if (!(this->*due)(s.h.promise().wait))
         {
             list.push_back(e);
             continue;

@@ -23,8 +23,8 @@ public:
     void stop_owner(Component& owner); // every routine of this component
     void stop_all();
 
-    void set_wait(uint32_t id, WaitKind kind, float amount);
-    void wait_for(uint32_t id, const RoutineHandle& other);
+    void set_wait(Routine::promise_type& p, WaitKind kind, float amount);
+    void wait_for(Routine::promise_type& p, const RoutineHandle& other);
 
     // The frame's moments.
     void resume_frame();        // next frame, scaled and real seconds
@@ -40,10 +40,6 @@ private:
         Component* owner = nullptr;
         uint32_t generation = 1;
         uint32_t next_in_owner = 0, prev_in_owner = 0;
-        WaitKind kind = WaitKind::None;
-        uint64_t frame_stamp = 0;
-        double due = 0;
-        uint32_t awaited_id = 0, awaited_gen = 0;
         bool running = false;
         bool stopped = false;
         bool in_use = false;
@@ -59,18 +55,18 @@ private:
     void release(uint32_t id);
     void report_error(State& s);
     void wake_waiters_of(uint32_t id, uint32_t generation);
+    using Wait = Routine::promise_type::Wait;
     void process(std::vector<Entry>& list, std::vector<Entry>& scratch,
-                 bool (Scheduler::*due)(const State&));
-    bool frame_due(const State& s);
-    bool step_due(const State& s);
-    bool end_due(const State& s);
+                 bool (Scheduler::*due)(const Wait&));
+    bool frame_due(const Wait& w);
+    bool step_due(const Wait& w);
+    bool end_due(const Wait& w);
 
     World& world_;
     std::vector<State> states_{State{}}; // slot 0 unused
     std::vector<uint32_t> free_;
     std::vector<Entry> frame_waits_, step_waits_, end_waits_, routine_waits_;
     std::vector<Entry> scratch_;
-    std::vector<uint32_t> resume_stack_; // waiters woken while a routine was running
     uint64_t step_count_ = 0;
     uint64_t end_count_ = 0;
     size_t live_ = 0;
