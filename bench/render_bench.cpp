@@ -110,9 +110,11 @@ std::pair<int, int> build_scene(World& w)
     for (Color p : walls)
         wall_mats.push_back(make_material("wall", p));
 
-    shape(w, "plane", {0, 0, 120}, {1.4f, 1, 30}, road);
-    shape(w, "plane", {-57, -0.02f, 120}, {10, 1, 30}, grass);
-    shape(w, "plane", {57, -0.02f, 120}, {10, 1, 30}, grass);
+    // The ground and the road markings only receive shadows.
+    for (Object* o : {&shape(w, "plane", {0, 0, 120}, {1.4f, 1, 30}, road),
+                      &shape(w, "plane", {-57, -0.02f, 120}, {10, 1, 30}, grass),
+                      &shape(w, "plane", {57, -0.02f, 120}, {10, 1, 30}, grass)})
+        o->get_component<MeshRenderer>()->castShadows = false;
     uint32_t rng = 12345;
     auto rnd = [&rng] {
         rng = rng * 1664525u + 1013904223u;
@@ -122,7 +124,9 @@ std::pair<int, int> build_scene(World& w)
     for (int i = 0; i < 120; ++i)
     {
         for (float x : {-2.3f, 2.3f})
-            shape(w, "box", {x, 0.02f, -10 + i * 2.5f}, {0.2f, 0.04f, 1.2f}, stripe);
+            shape(w, "box", {x, 0.02f, -10 + i * 2.5f}, {0.2f, 0.04f, 1.2f}, stripe)
+                .get_component<MeshRenderer>()
+                ->castShadows = false;
         boxes += 2;
     }
     for (int i = 0; i < 150; ++i)
@@ -270,6 +274,8 @@ void BM_RenderScene2000(benchmark::State& state)
     state.counters["boxes"] = boxes;
     state.counters["ui"] = elements;
     state.counters["draws"] = backend->renderer()->stats().draw_calls;
+    state.counters["seen"] = backend->renderer()->stats().instances;
+    state.counters["casters"] = backend->renderer()->stats().shadow_casters;
 }
 BENCHMARK(BM_RenderScene2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/app/script.h"
 #include "platform/app/window.h"
 #include "platform/core/registry.h"
+#include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -92,18 +93,20 @@ using Names = std::vector<std::string>;
 
 TEST_F(Menu, HitTestsListTargetsTopmostFirst)
 {
-    // Play's centre: its label is no target, so Play is hit alone.
-    EXPECT_EQ(names_at({640, 360}), Names{"Play"});
+    // Play's centre: its label lies on top of it (and a press there still reaches Play).
+    EXPECT_EQ(names_at({640, 360}), (Names{"Label", "Play"}));
     // Where Play overlaps Level: Play is drawn later, so it is on top.
-    EXPECT_EQ(names_at({600, 330}), (Names{"Play", "Level"}));
+    EXPECT_EQ(names_at({600, 330}), (Names{"Label", "Play", "Level"}));
     // Under the cover (not a target) Play is still hit.
-    EXPECT_EQ(names_at({720, 360}), Names{"Play"});
+    EXPECT_EQ(names_at({720, 360}), (Names{"Label", "Play"}));
     EXPECT_EQ(names_at({10, 10}), Names{"Blocker"});
     EXPECT_TRUE(names_at({1000, 600}).empty());
     EXPECT_FALSE(point_over_interface(hw.world, {1000, 600}));
     EXPECT_TRUE(point_over_interface(hw.world, {10, 10}));
 
     // Inactive objects and disabled targets drop out.
+    hw.world.find("Label")->get_component<Text>()->raycastTarget = false;
+    EXPECT_EQ(names_at({640, 360}), Names{"Play"});
     hw.world.find("Play")->set_active(false);
     EXPECT_EQ(names_at({600, 330}), Names{"Level"});
     hw.world.find("Level")->get_component<Image>()->raycastTarget = false;
@@ -228,5 +231,39 @@ TEST(ButtonData, UnknownOperationOrWrongArgumentIsReported)
     EXPECT_NE(all.find("unknown operation \"Jump\""), std::string::npos) << all;
     EXPECT_NE(all.find("onClick[1]"), std::string::npos) << all;
     EXPECT_NE(all.find("argument"), std::string::npos) << all;
+}
+} // namespace
+
+namespace
+{
+TEST(InterfaceLayout, WorldSpaceCanvasFacesTheCameraAndProjects)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 10, -10], "rotation": [45, 0, 0]},
+       "components": [{"type": "Camera"}]},
+      {"name": "Car", "transform": {"position": [3, 0, 10]}, "children": [
+        {"name": "HealthBar", "transform": {"position": [0, 2, 0], "scale": [0.01, 0.01, 0.01]},
+         "components": [{"type": "Canvas", "renderMode": "WorldSpace"},
+                        {"type": "RectTransform", "sizeDelta": [200, 30]}],
+         "children": [{"name": "Fill", "components": [
+           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"type": "Image", "imageType": "Filled", "fillAmount": 0.5}]}]}]}]})"))
+        << hw.all_errors();
+    std::vector<InterfaceElement> elements;
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    ASSERT_EQ(elements.size(), 1u);
+    Object* bar = hw.world.find("HealthBar");
+    Camera* cam = Camera::main(hw.world);
+    EXPECT_LT(angle_between(bar->transform().rotation(), cam->transform().rotation()), 0.01f);
+    vec3 expected = cam->world_to_screen_point({3, 2, 10});
+    vec2 centre = elements[0].rect->screen_center();
+    EXPECT_NEAR(centre.x, expected.x, 0.5f);
+    EXPECT_NEAR(centre.y, expected.y, 0.5f);
+    // 2 world units across at about 14 units away: some tens of pixels, not thousands.
+    float width =
+        glm::length(elements[0].rect->screen_corners()[1] - elements[0].rect->screen_corners()[0]);
+    EXPECT_GT(width, 40);
+    EXPECT_LT(width, 200);
 }
 } // namespace

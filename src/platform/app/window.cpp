@@ -118,6 +118,7 @@ bool WindowBackend::pump(World& world)
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused_ = surface_->offscreen(); // an offscreen surface never has focus to lose
+                input_.release_all(world.input());
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 focused_ = true;

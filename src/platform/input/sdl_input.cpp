@@ -70,10 +70,26 @@ bool SdlInput::feed(Input& input, const SDL_Event& e)
     case SDL_KEYUP:
         if (e.key.repeat)
             return true;
-        input.set_key(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-        return true;
+        {
+            std::string name = SDL_GetKeyName(e.key.keysym.sym);
+            std::erase(held_keys_, name);
+            if (e.type == SDL_KEYDOWN)
+                held_keys_.push_back(name);
+            input.set_key(name, e.type == SDL_KEYDOWN);
+            return true;
+        }
     default:
         return false;
     }
+}
+void SdlInput::release_all(Input& input)
+{
+    for (const std::string& k : held_keys_)
+        input.set_key(k, false);
+    held_keys_.clear();
+    if (mouse_down_ || finger_ >= 0)
+        input.release_pointer();
+    mouse_down_ = false;
+    finger_ = -1;
 }
 } // namespace platform

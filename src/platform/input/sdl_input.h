@@ -5,6 +5,9 @@
 
 #include "platform/core/input.h"
 
+#include <string>
+#include <vector>
+
 union SDL_Event;
 
 namespace platform
@@ -17,12 +20,15 @@ public:
     void set_sizes(vec2 drawable, vec2 window);
     // Returns true when the event was input (and has been fed).
     bool feed(Input& input, const SDL_Event& e);
+    // Lets go of every key and the pointer: the window lost focus and will not see the releases.
+    void release_all(Input& input);
 
 private:
     vec2 to_pixels_from_points(float x, float y) const;
     vec2 to_pixels_from_normalised(float x, float y) const;
     vec2 drawable_{1280, 720};
     vec2 window_{1280, 720};
+    std::vector<std::string> held_keys_;
     long long finger_ = -1; // the finger that is the pointer, or -1
     bool mouse_down_ = false;
 };

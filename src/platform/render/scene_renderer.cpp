@@ -81,8 +81,12 @@ struct SceneRenderer::Impl
     glm::mat4 view_proj{1};
     glm::mat4 light_view_proj{1};
 
-    std::vector<Queued> queued;
-    std::vector<Instance> instances; // upload order
+    std::vector<Queued> queued;      // seen by the camera
+    std::vector<Queued> casters;     // inside the shadow map's box
+    std::vector<Instance> instances; // upload order: queued, then casters
+    glm::vec4 frustum[6];            // camera planes, inside where dot(plane, (p, 1)) >= 0
+    glm::mat4 light_view{1};
+    glm::vec2 light_min{0}, light_max{0}; // the shadow box across, in light view space
     std::vector<LineVertex> line_opaque, line_additive;
     std::vector<glm::vec4> particle_data; // pos+size, colour interleaved
     std::vector<ParticleBatch> particle_batches;
@@ -91,7 +95,8 @@ struct SceneRenderer::Impl
     GpuMesh& mesh(const MeshData& m);
     void bind_instances(size_t first);
     void compute_light_matrix();
-    void draw_batches(const std::vector<Queued>& items, size_t begin, size_t end, bool depth_only);
+    void draw_batches(const std::vector<Queued>& items, size_t begin, size_t end, bool depth_only,
+                      size_t base);
     void draw_lines(const std::vector<LineVertex>& lines);
 };
 
@@ -243,7 +248,20 @@ void SceneRenderer::begin_frame(const CameraPose& camera, const SceneLighting& l
     d.lighting = lighting;
     d.viewport = viewport;
     d.view_proj = projection_matrix(camera) * view_matrix(camera);
+    // Frustum planes straight from the matrix rows (clip space -w <= x, y, z <= w).
+    const glm::mat4 t = glm::transpose(d.view_proj);
+    d.frustum[0] = t[3] + t[0];
+    d.frustum[1] = t[3] - t[0];
+    d.frustum[2] = t[3] + t[1];
+    d.frustum[3] = t[3] - t[1];
+    d.frustum[4] = t[3] + t[2];
+    d.frustum[5] = t[3] - t[2];
+    for (glm::vec4& p : d.frustum)
+        p /= glm::length(glm::vec3(p));
+    if (lighting.shadows)
+        d.compute_light_matrix();
     d.queued.clear();
+    d.casters.clear();
     d.line_opaque.clear();
     d.line_additive.clear();
     d.particle_data.clear();
@@ -255,6 +273,25 @@ void SceneRenderer::draw_mesh(const MeshData& mesh, const glm::mat4& model,
                               const Material& material, bool cast_shadows)
 {
     Impl& d = *impl_;
+    // A bounding sphere decides whether the camera or the shadow map can see it at all.
+    const glm::vec3 centre_local = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    const float radius = glm::length(mesh.bounds_max - centre_local) * scale;
+    const glm::vec4 centre = model * glm::vec4(centre_local, 1);
+    bool seen = true;
+    for (const glm::vec4& p : d.frustum)
+        seen = seen && glm::dot(p, glm::vec4(glm::vec3(centre), 1)) >= -radius;
+    bool casts = false;
+    if (cast_shadows && d.lighting.shadows)
+    {
+        glm::vec2 l = glm::vec2(d.light_view * centre);
+        casts = l.x + radius >= d.light_min.x && l.x - radius <= d.light_max.x &&
+                l.y + radius >= d.light_min.y && l.y - radius <= d.light_max.y;
+    }
+    if (!seen && !casts)
+        return;
     Color c = material.color();
     Color dim = material.shade_color_dim();
     Queued q;
@@ -273,7 +310,10 @@ void SceneRenderer::draw_mesh(const MeshData& mesh, const glm::mat4& model,
                   {material.main_texture ? material.shade_texture_impact() : 0.0f,
                    material.get_float(Material::emission_id()), unlit ? 1.0f : 0.0f,
                    material.texture_scale.x}};
-    d.queued.push_back(std::move(q));
+    if (casts && q.cast_shadows)
+        d.casters.push_back(q);
+    if (seen)
+        d.queued.push_back(std::move(q));
 }
 
 void SceneRenderer::draw_line(glm::vec3 a, glm::vec3 b, float width_a, float width_b, Color color_a,
@@ -324,24 +364,27 @@ void SceneRenderer::Impl::compute_light_matrix()
     glm::mat4 proj = glm::orthoLH_NO(f.x - radius, f.x + radius, f.y - radius, f.y + radius,
                                      f.z - radius * 3, f.z + radius * 3);
     light_view_proj = proj * view;
+    light_view = view;
+    light_min = {f.x - radius, f.y - radius};
+    light_max = {f.x + radius, f.y + radius};
 }
 
 void SceneRenderer::Impl::draw_batches(const std::vector<Queued>& items, size_t begin, size_t end,
-                                       bool depth_only)
+                                       bool depth_only, size_t base)
 {
     size_t i = begin;
     while (i < end)
     {
         size_t j = i + 1;
-        while (j < end && items[j].mesh == items[i].mesh && items[j].texture == items[i].texture &&
-               items[j].shader == items[i].shader &&
-               (!depth_only || items[j].cast_shadows == items[i].cast_shadows))
+        // The shadow pass needs only the same mesh; colours and textures do not matter there.
+        while (j < end && items[j].mesh == items[i].mesh &&
+               (depth_only ||
+                (items[j].texture == items[i].texture && items[j].shader == items[i].shader)))
             ++j;
-        if (!depth_only || items[i].cast_shadows)
         {
             GpuMesh& g = mesh(*items[i].mesh);
             glBindVertexArray(g.vao.id());
-            bind_instances(i);
+            bind_instances(base + i);
             if (!depth_only)
             {
                 glActiveTexture(GL_TEXTURE0);
@@ -388,14 +431,19 @@ void SceneRenderer::end_frame()
             return a.texture < b.texture;
         if (a.shader != b.shader)
             return a.shader < b.shader;
-        return a.cast_shadows > b.cast_shadows;
+        return a.distance < b.distance; // near first: the depth test then skips hidden pixels
     });
     std::sort(split, d.queued.end(),
               [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
-    d.instances.resize(d.queued.size());
+    std::sort(d.casters.begin(), d.casters.end(),
+              [](const Queued& a, const Queued& b) { return a.mesh < b.mesh; });
+    d.instances.resize(d.queued.size() + d.casters.size());
     for (size_t i = 0; i < d.queued.size(); ++i)
         d.instances[i] = d.queued[i].instance;
-    d.stats.instances = int(d.instances.size());
+    for (size_t i = 0; i < d.casters.size(); ++i)
+        d.instances[d.queued.size() + i] = d.casters[i].instance;
+    d.stats.instances = int(d.queued.size());
+    d.stats.shadow_casters = int(d.casters.size());
     glBindBuffer(GL_ARRAY_BUFFER, d.instance_buffer.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.instances.size() * sizeof(Instance)),
                  d.instances.data(), GL_STREAM_DRAW);
@@ -411,7 +459,6 @@ void SceneRenderer::end_frame()
     const bool shadows = d.lighting.shadows;
     if (shadows)
     {
-        d.compute_light_matrix();
         glBindFramebuffer(GL_FRAMEBUFFER, d.shadow_fbo.id());
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -420,29 +467,16 @@ void SceneRenderer::end_frame()
         glUseProgram(d.depth.id());
         glUniformMatrix4fv(gl::uniform(d.depth, "u_light_view_proj"), 1, GL_FALSE,
                            glm::value_ptr(d.light_view_proj));
-        glDisable(GL_CULL_FACE); // thin planes cast shadows from both sides
-        d.draw_batches(d.queued, 0, opaque_end, true);
-        glEnable(GL_CULL_FACE);
+        // Back faces only: half the rasterising, and the lit side never shadows itself.
+        glCullFace(GL_FRONT);
+        d.draw_batches(d.casters, 0, d.casters.size(), true, d.queued.size());
+        glCullFace(GL_BACK);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     }
 
     glViewport(0, 0, d.viewport.x, d.viewport.y);
     glClear(GL_DEPTH_BUFFER_BIT);
-
-    // Sky: a full-screen triangle at the far plane.
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(d.sky.id());
-    glm::mat4 inv = glm::inverse(d.view_proj);
-    glUniformMatrix4fv(gl::uniform(d.sky, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(gl::uniform(d.sky, "u_top"), 1, glm::value_ptr(rgb(d.lighting.sky_top)));
-    glUniform3fv(gl::uniform(d.sky, "u_horizon"), 1, glm::value_ptr(rgb(d.lighting.sky_horizon)));
-    glBindVertexArray(d.sky_vao.id());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++d.stats.draw_calls;
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
 
     glUseProgram(d.lit.id());
     glUniformMatrix4fv(gl::uniform(d.lit, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(d.view_proj));
@@ -463,7 +497,22 @@ void SceneRenderer::end_frame()
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, d.shadow_map.id());
     glActiveTexture(GL_TEXTURE0);
-    d.draw_batches(d.queued, 0, opaque_end, false);
+    d.draw_batches(d.queued, 0, opaque_end, false, 0);
+
+    // Sky: a full-screen triangle at the far plane, after the opaque scene so that only the
+    // pixels nothing covers are shaded.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(d.sky.id());
+    glm::mat4 inv = glm::inverse(d.view_proj);
+    glUniformMatrix4fv(gl::uniform(d.sky, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(gl::uniform(d.sky, "u_top"), 1, glm::value_ptr(rgb(d.lighting.sky_top)));
+    glUniform3fv(gl::uniform(d.sky, "u_horizon"), 1, glm::value_ptr(rgb(d.lighting.sky_horizon)));
+    glBindVertexArray(d.sky_vao.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++d.stats.draw_calls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -473,7 +522,7 @@ void SceneRenderer::end_frame()
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        d.draw_batches(d.queued, i, i + 1, false);
+        d.draw_batches(d.queued, i, i + 1, false, 0);
     }
 
     glDisable(GL_CULL_FACE);

@@ -39,7 +39,8 @@ struct Particle
 struct RenderStats
 {
     int draw_calls = 0;
-    int instances = 0;
+    int instances = 0;      // meshes the camera sees
+    int shadow_casters = 0; // meshes drawn into the shadow map
     int batches = 0;
 };
 

@@ -56,14 +56,8 @@ float shadow_term()
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0)
         return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(u_shadow, 0));
-    p.z -= 0.0015; // on top of the slope offset of the depth pass: no acne on steep faces
-    float s = 0.0;
-    s += texture(u_shadow, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z));
-    return s * 0.25;
+    // One filtered compare is a 2 x 2 percentage-closer filter: soft enough at this size.
+    return texture(u_shadow, vec3(p.xy, p.z - 0.0015));
 }
 
 void main()
@@ -73,7 +67,7 @@ void main()
     vec3 to_camera = u_camera - v_world;
     if (dot(n, to_camera) < 0.0)
         n = -n;
-    vec4 tex = texture(u_tex, v_uv);
+    vec4 tex = v_params.x > 0.0 ? texture(u_tex, v_uv) : vec4(1.0);
     vec3 tint = mix(vec3(1.0), tex.rgb, v_params.x);
     vec3 color;
     if (v_params.z > 0.5)

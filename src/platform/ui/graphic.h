@@ -47,6 +47,6 @@ public:
     bool outline = false;
     Color outlineColor{0, 0, 0, 0.75f};
     float outlineWidth = 0.18f; // of the glyph's distance field, 0..0.45
-    bool raycastTarget = false;
+    bool raycastTarget = true;  // as for images; labels over the play area should turn it off
 };
 } // namespace platform
