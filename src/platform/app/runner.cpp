@@ -1,14 +1,18 @@
 // Index: [SECTION] Command line, [SECTION] Headless backend, [SECTION] The run
 #include "platform/app/runner.h"
 
+#include "platform/anim/clip.h"
 #include "platform/app/backend.h"
 #include "platform/app/report.h"
 #include "platform/app/script.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 
@@ -169,6 +173,8 @@ int run(const RunOptions& opt)
         return 1;
     }
     install_scene_builder(world, library);
+    AudioClipLibrary::shared().set_assets_dir(assets);
+    set_clip_folder(assets + "/anim");
     std::string layer_error;
     if (!load_project_layers(assets + "/project.json", layer_error))
     {
@@ -209,6 +215,8 @@ int run(const RunOptions& opt)
         log_warning("the renderer could not start: running headless");
         backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
     }
+    if (!headless)
+        AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
     Screen::width = backend->width();
     Screen::height = backend->height();
 
@@ -219,7 +227,10 @@ int run(const RunOptions& opt)
                           {"realTime", seconds_since(g_process_start)},
                           {"buildIndex", index}});
     };
-    world.before_input_sample = [&] { script.apply_due(world); };
+    world.before_input_sample = [&] {
+        set_services_frame(world.time().frame_count() - 1); // analytics and haptics records
+        script.apply_due(world);
+    };
     world.after_frame = [&] { script.check_watches(world); };
 
     world.load_scene_now(opt.scene);
@@ -282,7 +293,8 @@ int run(const RunOptions& opt)
         report["errors"] = faults;
         report["log"] = log_lines;
         std::ofstream out(opt.report, std::ios::binary | std::ios::trunc);
-        out << report.dump(1) << '\n';
+        // A settings text may hold invalid UTF-8: replace it rather than lose the report.
+        out << report.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
         if (!out)
         {
             std::fprintf(stderr, "getaway: cannot write the report %s\n", opt.report.c_str());
