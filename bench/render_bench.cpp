@@ -136,6 +136,7 @@ std::pair<int, int> build_scene(World& w)
         boxes += 2;
     }
     // Cars: body, cabin, window and two bumpers (5 boxes), four cylinder wheels.
+    std::vector<Object*> bars;
     for (int i = 0; i < 60; ++i)
     {
         float lane = float(i % 3 - 1) * 4.6f;
@@ -150,6 +151,8 @@ std::pair<int, int> build_scene(World& w)
         shape(w, "box", {0, 0.55f, 2.05f}, {1.95f, 0.3f, 0.15f}, tyre, &car);
         shape(w, "box", {0, 0.55f, -2.05f}, {1.95f, 0.3f, 0.15f}, tyre, &car);
         boxes += 5;
+        if (i < 24) // health bars over the nearer cars: world-space canvases
+            bars.push_back(&car);
         for (float x : {-0.95f, 0.95f})
             for (float z : {-1.3f, 1.3f})
                 shape(w, "cylinder", {x, 0.4f, z}, {0.8f, 0.14f, 0.8f}, tyre, &car, {0, 0, 90});
@@ -233,6 +236,20 @@ std::pair<int, int> build_scene(World& w)
     image(rect(w, canvas, "Aim", {0.5f, 0.5f}, {60, 40}, {72, 72}), "crosshair",
           {1, 0.3f, 0.25f, 0.95f});
     ++elements;
+    for (size_t i = 0; i < bars.size(); ++i)
+    {
+        Object& bar = w.create_object("HealthBar", bars[i]);
+        bar.transform().set_local_position({0, 2.6f, 0});
+        bar.transform().set_local_scale(vec3(0.012f));
+        bar.add_component<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+        bar.add_component<RectTransform>()->sizeDelta = {160, 24};
+        image(bar, "pill", {0.1f, 0.1f, 0.12f, 0.85f}).imageType = Image::Type::Sliced;
+        Image& f = image(rect(w, bar, "Fill", {0.5f, 0.5f}, {0, 0}, {150, 14}), "white",
+                         {0.95f, 0.3f, 0.25f, 1});
+        f.imageType = Image::Type::Filled;
+        f.fillAmount = 0.3f + 0.7f * float((i * 7) % 10) / 10.0f;
+        elements += 2;
+    }
     // Kill feed and enemy markers to make up the count.
     int k = 0;
     while (elements < 200)

@@ -117,11 +117,8 @@ bool WindowBackend::pump(World& world)
                 minimised_ = false;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
-                focused_ = surface_->offscreen(); // an offscreen surface never has focus to lose
+                // The releases happen elsewhere and never reach us.
                 input_.release_all(world.input());
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                focused_ = true;
                 break;
             default:
                 break;

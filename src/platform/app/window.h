@@ -1,6 +1,6 @@
 // The windowed (and offscreen) frame backend: an SDL window with a GL context, the renderer and
 // interface joined to the world's frame, SDL events fed to the input state, F11 fullscreen, F12
-// screenshot, a frame cap from targetFrameRate, and time held while minimised or unfocused.
+// screenshot, a frame cap from targetFrameRate, and time held while minimised.
 #pragma once
 
 #include "platform/app/backend.h"
@@ -29,7 +29,8 @@ public:
     bool screenshot(World& world, const std::string& path) override;
     int width() const override;
     int height() const override;
-    bool paused() const override { return minimised_ || !focused_; }
+    // Only minimising holds the game's time: a scripted run under Xvfb may never have focus.
+    bool paused() const override { return minimised_; }
 
     GlSurface& surface() { return *surface_; }
     Renderer* renderer() const { return renderer_; }
@@ -43,7 +44,6 @@ private:
     Renderer* renderer_ = nullptr;
     SdlInput input_;
     bool minimised_ = false;
-    bool focused_ = true;
     int screenshots_ = 0;
     std::chrono::steady_clock::time_point last_present_{};
 };
