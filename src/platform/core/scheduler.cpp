@@ -12,6 +12,7 @@ namespace platform
 // [SECTION] Coroutine frame pool
 namespace
 {
+constexpr double kWaitTolerance = 1e-6; // seconds; far below any frame
 constexpr size_t kClassSize = 64;
 constexpr size_t kClasses = 32; // frames up to 2 KiB are pooled, larger go to the heap
 std::array<std::vector<void*>, kClasses>& frame_pool()
@@ -300,10 +301,12 @@ bool Scheduler::frame_due(const Wait& w)
     {
     case WaitKind::NextFrame:
         return t.frame_count() > w.stamp;
+    // Waits are given in float seconds and clocks run in double: a wait of exactly one frame's
+    // delta must end on the next frame, not slip a frame on the rounding.
     case WaitKind::Seconds:
-        return t.frame_count() > w.stamp && t.time() >= w.due;
+        return t.frame_count() > w.stamp && t.time() + kWaitTolerance >= w.due;
     case WaitKind::RealSeconds:
-        return t.frame_count() > w.stamp && t.realtime_since_startup() >= w.due;
+        return t.frame_count() > w.stamp && t.realtime_since_startup() + kWaitTolerance >= w.due;
     default:
         return false;
     }
