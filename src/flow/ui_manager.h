@@ -1,0 +1,69 @@
+// UIManager: the interface of a scene: panels, labels and buttons the rest of the game reaches,
+// the weapon and FL power choice in the main menu, the chosen gun in the run scene, and the
+// settings switches and new-power indicators kept in step with the stored values.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+
+#include <vector>
+
+namespace platform
+{
+class Text;
+class Animation;
+class Button;
+} // namespace platform
+
+namespace game
+{
+class GameManager;
+
+class UIManager final : public platform::Component
+{
+public:
+    GW_ENUM(SceneName, MainMenu, City);
+
+    static inline platform::Ref<UIManager> instance;
+    platform::Ref<platform::Text> coinText;
+    platform::Ref<platform::Animation> TransitionAnim; // holds the clip "Out"
+    platform::Ref<platform::Animation> mainMenuAnim;
+    std::vector<platform::Ref<platform::Object>> soundButtons;     // 0 shown when off, 1 when on
+    std::vector<platform::Ref<platform::Object>> vibrationButtons; // 0 shown when off, 1 when on
+    platform::Ref<platform::Object> levelCompletePanel;
+    platform::Ref<platform::Object> gameOverPanel;
+    platform::Ref<platform::Object> LeaderBoardObj;
+    platform::Ref<platform::Object> aimUI;
+    platform::Ref<platform::Object> sirenLightUI;
+    std::vector<platform::Ref<platform::Object>> gunIcons;     // by weapon number
+    std::vector<platform::Ref<platform::Object>> gunIconFrame; // by weapon number
+    std::vector<platform::Ref<platform::Button>> gunSelectionButtons;
+    std::vector<platform::Ref<platform::Button>> flPowerSelectionButtons;
+    std::vector<platform::Ref<platform::Object>> FLPowerIconFrame; // by FL power number
+    int selectedWeapon = 0;                                        // "WeaponIndex" when created
+    int selectedFLPower = 0;                                       // "FLPower" when created
+    SceneName sceneName = SceneName::MainMenu;
+    std::vector<platform::Ref<platform::Object>> weaponLockIcons;
+    std::vector<platform::Ref<platform::Object>> FLLockIcons;
+    std::vector<platform::Ref<platform::Object>> newPowerIndicators; // 0 weapon, 1 FL power
+
+    void UpdateSettingButton();
+    void ActivateGun(int index);
+    void EnableGunButton(int buttonNumber);
+    void SetWeapon(int index);
+    void SetFLPower(int index);
+    void ActivateAutoShootWeapon(int index);
+    void ActiveSelectedGunFrame(int gunIndex);
+    void SetIndicator();
+
+private:
+    void awake() override;
+    void start() override;
+    void lock_buttons(std::vector<platform::Ref<platform::Button>>& buttons,
+                      const std::vector<int>& unlocked,
+                      std::vector<platform::Ref<platform::Object>>& locks);
+    void choose(std::vector<platform::Ref<platform::Object>>& frames, const char* key,
+                std::vector<int> GameManager::*indication_list, int index);
+};
+} // namespace game
