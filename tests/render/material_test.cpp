@@ -2,6 +2,7 @@
 #include "platform/render/material_codec.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -93,5 +94,37 @@ TEST(MaterialData, LoadsInlineAndNamedMaterialsAndNamesFaults)
         EXPECT_NE(all.find(message), std::string::npos) << all;
         EXPECT_NE(all.find("sharedMaterials"), std::string::npos) << all;
     }
+}
+} // namespace
+
+namespace
+{
+TEST(MaterialData, LibraryFileRegistersAllOrNothing)
+{
+    const std::string dir = std::string(GW_BINARY_DIR) + "/";
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(dir + name) << text;
+        return dir + name;
+    };
+    std::vector<std::string> errors;
+    EXPECT_TRUE(platform::load_material_library(write("materials_ok.json", R"({
+            // comments are allowed, as in every data file
+            "lib_ice": {"shader": "Transparent", "color": [0.7, 0.9, 1, 0.6], "texture": "ice"},
+            "lib_glow": {"shader": "Additive", "color": "#ffaa33", "emission": 2}})"),
+                                                errors));
+    ASSERT_TRUE(platform::find_material("lib_ice"));
+    EXPECT_EQ(platform::find_material("lib_ice")->name, "lib_ice");
+    EXPECT_EQ(platform::find_material("lib_glow")->shader, platform::ShaderKind::Additive);
+
+    errors.clear();
+    EXPECT_FALSE(platform::load_material_library(
+        write("materials_bad.json",
+              R"({"lib_fine": {"color": [1, 1, 1]}, "lib_broken": {"shader": "Chrome"}})"),
+        errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("materials_bad.json: lib_broken: unknown shader"), std::string::npos)
+        << errors[0];
+    EXPECT_FALSE(platform::find_material("lib_fine"));
+    EXPECT_FALSE(platform::load_material_library(dir + "no_such_file.json", errors));
 }
 } // namespace

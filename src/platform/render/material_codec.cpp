@@ -2,8 +2,10 @@
 
 #include "platform/core/load_context.h"
 
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace platform
 {
@@ -50,6 +52,57 @@ MaterialPtr find_material(std::string_view name)
 {
     auto it = library().find(name);
     return it == library().end() ? nullptr : it->second;
+}
+
+bool load_material_library(const std::string& path, std::vector<std::string>& errors)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        errors.push_back(path + ": cannot open the material library");
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Json j;
+    try
+    {
+        j = Json::parse(text.str(), nullptr, true, true);
+    }
+    catch (const Json::parse_error& e)
+    {
+        errors.push_back(path + ": " + e.what());
+        return false;
+    }
+    if (!j.is_object())
+    {
+        errors.push_back(path + ": a material library is an object of name -> material");
+        return false;
+    }
+    LoadContext c;
+    c.file = path;
+    std::vector<std::pair<std::string, MaterialPtr>> loaded;
+    for (const auto& [name, value] : j.items())
+    {
+        c.field_path = name;
+        MaterialPtr m;
+        if (!value.is_object())
+            c.error("a library material is an object");
+        else if (FieldCodec<MaterialPtr>::load(value, m, c))
+        {
+            if (!value.contains("name"))
+                m->name = name;
+            loaded.emplace_back(name, std::move(m));
+        }
+    }
+    if (c.failed())
+    {
+        errors.insert(errors.end(), c.errors().begin(), c.errors().end());
+        return false;
+    }
+    for (auto& [name, m] : loaded)
+        register_material(name, std::move(m));
+    return true;
 }
 
 bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c)

@@ -8,12 +8,17 @@
 #include "platform/render/material.h"
 
 #include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
 
 namespace platform
 {
 // Named materials that data can refer to; the asset loader (or a test) fills it.
 void register_material(const std::string& name, MaterialPtr m);
 MaterialPtr find_material(std::string_view name);
+// Reads a material library file: one JSON object, material name -> material (inline form above).
+// All or nothing: on any fault nothing is registered and `errors` names file and material.
+bool load_material_library(const std::string& path, std::vector<std::string>& errors);
 
 template <> struct FieldCodec<MaterialPtr>
 {

@@ -1,3 +1,4 @@
+// Index: [SECTION] Set-up, [SECTION] Queueing a frame, [SECTION] Drawing a frame
 #include "platform/render/scene_renderer.h"
 
 #include "platform/render/gl.h"
@@ -100,6 +101,7 @@ struct SceneRenderer::Impl
     void draw_lines(const std::vector<LineVertex>& lines);
 };
 
+// [SECTION] Set-up
 SceneRenderer::SceneRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SceneRenderer::~SceneRenderer() = default;
 RenderStats SceneRenderer::stats() const
@@ -240,6 +242,7 @@ void SceneRenderer::Impl::bind_instances(size_t first)
                           reinterpret_cast<void*>(base + offsetof(Instance, params)));
 }
 
+// [SECTION] Queueing a frame
 void SceneRenderer::begin_frame(const CameraPose& camera, const SceneLighting& lighting,
                                 glm::ivec2 viewport)
 {
@@ -348,6 +351,7 @@ void SceneRenderer::draw_particles(std::span<const Particle> particles, bool add
     }
 }
 
+// [SECTION] Drawing a frame
 void SceneRenderer::Impl::compute_light_matrix()
 {
     glm::vec3 dir = glm::normalize(lighting.light_direction);

@@ -1,3 +1,4 @@
+// Index: [SECTION] Shapes, [SECTION] The sprite set, [SECTION] The atlas
 #include "platform/ui/sprites.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace
 constexpr int kAtlas = 1024;
 constexpr int kCell = 128;
 
+// [SECTION] Shapes
 // Shapes live in a unit cell: (0, 0) bottom-left, (1, 1) top-right. Each is a signed distance
 // (negative inside) so that edges get one pixel of anti-aliasing.
 using Shape = std::function<float(glm::vec2)>;
@@ -104,6 +106,7 @@ struct Painter
     }
 };
 
+// [SECTION] The sprite set
 const glm::vec4 kWhite{1, 1, 1, 1};
 const glm::vec4 kShade{0.78f, 0.8f, 0.84f, 1}; // second tone inside white icons
 
@@ -680,6 +683,7 @@ std::vector<Recipe> recipes()
 }
 } // namespace
 
+// [SECTION] The atlas
 SpriteAtlas::SpriteAtlas()
 {
     texture_ = std::make_shared<Texture>();
