@@ -36,10 +36,7 @@ bool call_on_first(platform::World& world, std::string_view type, std::string_vi
         return false;
     const platform::OpInfo* op = info->op(operation);
     if (!op)
-    {
-        platform::report_fault(*target, operation, "no such operation");
         return false;
-    }
     std::vector<platform::Value> values(args);
     std::string error;
     if (!op->call(*target, values, error))

@@ -15,8 +15,8 @@ class World;
 namespace game
 {
 // Calls `operation` on the first active component of type `type`. False, and nothing happens,
-// when the type is not part of this build or no active object carries it; an operation the type
-// lacks, or arguments that do not fit, are reported as faults.
+// when the type or its operation is not part of this build yet or no active object carries it;
+// arguments that do not fit are reported as a fault.
 bool call_on_first(platform::World& world, std::string_view type, std::string_view operation,
                    std::initializer_list<platform::Value> args);
 } // namespace game

@@ -1,0 +1,69 @@
+#include "headless_world.h"
+#include "player/camera_movement.h"
+
+#include <gtest/gtest.h>
+
+using game::CameraMovement;
+
+namespace
+{
+struct CameraWorld : HeadlessWorld
+{
+    CameraMovement* camera = nullptr;
+    CameraWorld()
+    {
+        EXPECT_TRUE(load_text(R"({"objects": [
+            {"name": "Side", "id": "side", "transform": {"position": [10, 2, 0], "rotation": [0, -90, 0]}},
+            {"name": "Back", "id": "back", "transform": {"position": [0, 4, -12]}},
+            {"name": "Main Camera", "tag": "MainCamera",
+             "components": [{"type": "CameraMovement", "cameraRefs": ["#side", "#back"]}]}]})"))
+            << all_errors();
+        camera = CameraMovement::instance.get();
+        step();
+    }
+};
+} // namespace
+
+TEST(CameraMovement, TheFirstViewIsTakenAtOnceALaterOneAfterItsDelay)
+{
+    CameraWorld w;
+    w.camera->ChangeCameraAngle(1, 0.5f);
+    EXPECT_EQ(w.camera->GetSideIndex(), 1);
+    EXPECT_FALSE(w.camera->settingCameraAtStart);
+    w.camera->ChangeCameraAngle(0, 0.5f);
+    w.step(29);
+    EXPECT_EQ(w.camera->GetSideIndex(), 1);
+    w.step(1);
+    EXPECT_EQ(w.camera->GetSideIndex(), 0);
+}
+
+TEST(CameraMovement, APendingChangeWaitsWhilePaused)
+{
+    CameraWorld w;
+    w.camera->ChangeCameraAngle(0, 0.5f);
+    w.camera->ChangeCameraAngle(1, 0.5f);
+    w.step(10);
+    w.world.time().set_time_scale(0);
+    w.step(300);
+    EXPECT_EQ(w.camera->GetSideIndex(), 0);
+    w.world.time().set_time_scale(1);
+    w.step(19);
+    EXPECT_EQ(w.camera->GetSideIndex(), 0);
+    w.step(1);
+    EXPECT_EQ(w.camera->GetSideIndex(), 1);
+}
+
+TEST(CameraMovement, GlidesATenthOfTheWayEachFrame)
+{
+    CameraWorld w;
+    platform::Transform& t = w.camera->transform();
+    t.set_position({0, 0, 0});
+    w.camera->ChangeCameraAngle(1, 0);
+    w.step();
+    EXPECT_NEAR(t.position().z, -1.2f, 1e-4f);
+    w.step(200);
+    EXPECT_NEAR(glm::distance(t.position(), platform::vec3(0, 4, -12)), 0, 1e-3f);
+    w.camera->ChangeCameraAngle(0, 0);
+    w.step(200);
+    EXPECT_NEAR(t.euler_angles().y, 270, 0.01f);
+}
