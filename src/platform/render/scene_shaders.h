@@ -122,7 +122,7 @@ void main()
     vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
     vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = smoothstep(0.0, 0.55, dir.y);
+    float t = smoothstep(0.0, 0.35, dir.y);
     o_color = vec4(mix(u_horizon, u_top, t), 1.0);
 }
 )";
