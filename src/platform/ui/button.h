@@ -1,6 +1,8 @@
 // Buttons: pressed by the pointer (down and up over it) when interactable; the click calls the
 // operations bound in the data, each by name on a referenced component with an argument. A
-// button that is not interactable looks dimmed and ignores clicks.
+// button that is not interactable looks dimmed and ignores clicks. In data:
+//   {"type": "Button", "onClick": [{"target": "#manager/UIManager", "method": "ActivateGun",
+//                                   "argument": "Int", "intArgument": 1}]}
 #pragma once
 
 #include "platform/core/color.h"
