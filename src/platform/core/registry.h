@@ -366,6 +366,27 @@ template <NamedEnum E> bool value_to(const Value& v, E& out)
     out = static_cast<E>(i);
     return true;
 }
+// Vectors and references have no spelling in data bindings or scripts: such an argument takes
+// only "no value", which gives the zero vector or the missing reference. Code calls them directly.
+inline bool value_to(const Value& v, vec3& out)
+{
+    out = vec3(0);
+    return std::holds_alternative<std::monostate>(v);
+}
+template <class T> bool value_to(const Value& v, Ref<T>& out)
+{
+    out.reset();
+    return std::holds_alternative<std::monostate>(v);
+}
+template <class T>
+requires requires
+{
+    typename T::gw_record_tag;
+}
+bool value_to(const Value&, T&)
+{
+    return false; // records have no spelling in scripts either
+}
 
 template <class T> using arg_value_t = std::remove_cvref_t<T>;
 
