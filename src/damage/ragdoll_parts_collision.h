@@ -1,0 +1,34 @@
+// RagdollPartsCollision: one limb collider of a driver or rider. Until the helmets come, a hit
+// goes straight to the character's damageable part with this limb's body part number.
+#pragma once
+
+#include "damage/stub_calls.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+
+namespace game
+{
+class DMPartDamageHandler;
+class HealthHandler;
+
+class RagdollPartsCollision final : public platform::Component
+{
+public:
+    GW_ENUM(BodyParts, Head, Other, HeadWithHelmet);
+    GW_ENUM(RagdollType, PoliceBikeRagdoll);
+
+    RagdollType ragdollType = RagdollType::PoliceBikeRagdoll;
+    BodyParts bodyPart = BodyParts::Other;
+    platform::Ref<DMPartDamageHandler> dMDamageHandler; // nearest on the limb or its ancestors
+    platform::Ref<HealthHandler> healthHandler;         // the helmet's health
+    platform::Ref<platform::Object> helmetObj;
+
+    void Damage(int damageAmount, bool explosionImpact, bool iceAttack);
+
+    StubCalls received;
+
+private:
+    void start() override;
+};
+} // namespace game

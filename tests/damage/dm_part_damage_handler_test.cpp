@@ -1,0 +1,375 @@
+// Damage flowing from a part to its unit: health, the health bar, the flash, breaking off and the
+// tear-apart of a whole unit, on small units built from inline scene data.
+#include "damage/destruction_module_handler.h"
+#include "damage/dm_part_damage_handler.h"
+#include "damage/health_bar_refs.h"
+#include "damage/health_handler.h"
+#include "damage/ice_effect_handler.h"
+#include "damage/ragdoll_handler.h"
+#include "enemies/enemy_module_handler.h"
+#include "enemies/tire_paticle_position_handler.h"
+#include "flow/slow_motion_manager.h"
+#include "headless_world.h"
+#include "platform/anim/animation.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/graphic.h"
+
+#include <gtest/gtest.h>
+
+using namespace game;
+using platform::vec3;
+
+namespace
+{
+// A part entry: name, start health, kind and extra DMPartDamageHandler fields.
+std::string part(const std::string& name, float health, const std::string& kind = "Common",
+                 const std::string& extra = "", const std::string& more_components = "")
+{
+    return R"({"name": ")" + name + R"(", "id": ")" + name + R"(", "tag": "DMParts",
+        "components": [{"type": "HealthHandler", "startHealth": )" +
+           std::to_string(health) + R"(},
+            {"type": "DMPartDamageHandler", "modulePart": ")" +
+           kind + "\", \"partDamageAnimation\": \"#" + name + "/Animation\"" + extra + R"(},
+            {"type": "MeshRenderer", "sharedMaterials": [{"color": [1, 0, 0]}, {"color": [0, 1, 0]}]},
+            {"type": "Animation", "playAutomatically": false, "clips": [{"name": "PartDamageAnimation",
+              "wrapMode": "Once", "curves": [{"property": "localScale.y", "keys": [[0, 1], [0.2, 0.9]]}]}]})" +
+           more_components + "]}";
+}
+
+// A unit "Car" whose parts are listed in order, the module-health part named by `health_part`.
+// `more_parts` (names) join the parts list after them; they sit in `children`.
+std::string unit(const std::vector<std::string>& parts, const std::string& health_part,
+                 const std::string& side = "Enemy", const std::string& children = "",
+                 const std::vector<std::string>& more_parts = {},
+                 const std::string& car_components = "")
+{
+    std::string list, entries;
+    auto add = [&](const std::string& name) {
+        list += (list.empty() ? "" : ", ") + std::string("\"#") + name + "/DMPartDamageHandler\"";
+    };
+    for (const std::string& p : parts)
+    {
+        std::string name = p.substr(p.find("\"name\": \"") + 9);
+        add(name.substr(0, name.find('"')));
+        entries += p + ",";
+    }
+    for (const std::string& name : more_parts)
+        add(name);
+    return R"({"objects": [
+        {"name": "SlowMotion", "components": [{"type": "SlowMotionManager"}]},
+        {"name": "Car", "id": "car", "components": [
+            {"type": "DestructionModuleHandler", "dMPartDamageHandlers": [)" +
+           list + R"(], "playerSide": ")" + side + R"(", "moduleHealthHandler": "#)" + health_part +
+           R"(/DMPartDamageHandler", "flashMaterial": {"shader": "Unlit", "color": [1, 1, 1]},
+             "iceAttackHandler": "#car/IceEffectHandler"},
+            {"type": "IceEffectHandler"}, {"type": "EnemyModuleHandler"}, {"type": "Rigidbody", "isKinematic": true})" +
+           car_components + R"(],
+         "children": [)" +
+           entries + children + R"(
+            {"name": "Bar", "id": "bar", "components": [{"type": "HealthBarRefs",
+                "sliderImage": "#fill/Image", "healthCountText": "#count/Text",
+                "allViewHealthBarRefs": ["#bar2/HealthBarRefs"]}],
+             "children": [{"name": "Fill", "id": "fill", "components": [{"type": "Image"}]},
+                          {"name": "Count", "id": "count", "components": [{"type": "Text"}]}]},
+            {"name": "Bar2", "id": "bar2", "components": [{"type": "HealthBarRefs",
+                "sliderImage": "#fill2/Image", "healthCountText": "#count2/Text"}],
+             "children": [{"name": "Fill2", "id": "fill2", "components": [{"type": "Image"}]},
+                          {"name": "Count2", "id": "count2", "components": [{"type": "Text"}]}]}
+         ]}]})";
+}
+
+struct Unit
+{
+    HeadlessWorld w;
+    explicit Unit(const std::string& scene)
+    {
+        EXPECT_TRUE(w.load_text(scene)) << w.all_errors();
+        w.step(); // starts, then the module shows the full bar at the end of the frame
+    }
+    platform::Object* obj(const char* name) const { return w.world.find(name); }
+    DMPartDamageHandler& part(const char* name) const
+    {
+        return *obj(name)->get_component<DMPartDamageHandler>();
+    }
+    HealthHandler& health(const char* name) const
+    {
+        return *obj(name)->get_component<HealthHandler>();
+    }
+    DestructionModuleHandler& module() const
+    {
+        return *obj("Car")->get_component<DestructionModuleHandler>();
+    }
+    EnemyModuleHandler& record() const { return *obj("Car")->get_component<EnemyModuleHandler>(); }
+    std::string bar_text(const char* count = "Count") const
+    {
+        return obj(count)->get_component<platform::Text>()->text;
+    }
+    float bar_fill(const char* fill = "Fill") const
+    {
+        return obj(fill)->get_component<platform::Image>()->fill_amount();
+    }
+    bool in_list(DMPartDamageHandler& p) const
+    {
+        for (auto& r : module().dMPartDamageHandlers)
+            if (r.get() == &p)
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+TEST(DestructionModule, BarsShowTheStartHealthAfterTheFirstFrame)
+{
+    Unit u(unit({part("Door", 30), part("Body", 100, "CarUpperBody")}, "Body"));
+    for (const char* bar : {"", "2"})
+    {
+        SCOPED_TRACE(bar);
+        EXPECT_EQ(u.bar_text((std::string("Count") + bar).c_str()), "100");
+        EXPECT_FLOAT_EQ(u.bar_fill((std::string("Fill") + bar).c_str()), 1.0f);
+    }
+}
+
+TEST(DestructionModule, DoorBreaksOffAndTheUnitLivesOn)
+{
+    Unit u(unit({part("Door", 30), part("Body", 100, "CarUpperBody")}, "Body"));
+    DMPartDamageHandler& door = u.part("Door");
+    door.DamagePart(40, nullptr, false);
+    EXPECT_FLOAT_EQ(u.health("Door").currentHealth, -10);
+    EXPECT_TRUE(u.health("Door").is_dead());
+    EXPECT_FLOAT_EQ(u.health("Body").currentHealth, 60);
+    EXPECT_FLOAT_EQ(u.bar_fill(), 0.6f);
+    EXPECT_EQ(u.bar_text(), "60");
+    EXPECT_EQ(u.bar_text("Count2"), "60");
+    EXPECT_TRUE(door.destroyed);
+    EXPECT_FALSE(u.in_list(door));
+    EXPECT_EQ(door.object().parent(), nullptr) << "a broken part leaves the unit";
+    EXPECT_FALSE(u.module().moduleIsDestroyed);
+    EXPECT_FALSE(u.part("Body").destroyed);
+    u.w.step();
+    EXPECT_NE(u.obj("Car"), nullptr);
+    EXPECT_NE(door.partRb.get(), nullptr) << "a body is added to fly off with";
+}
+
+TEST(DestructionModule, HitThatKillsPartAndUnitTearsEverythingApartOnce)
+{
+    Unit u(unit({part("Door", 30), part("Bonnet", 50), part("Body", 30, "CarUpperBody")}, "Body"));
+    platform::Ref<platform::Object> car = u.obj("Car");
+    u.part("Door").DamagePart(40, nullptr, false);
+    EXPECT_TRUE(u.module().moduleIsDestroyed);
+    EXPECT_TRUE(u.module().removeAllPartsCalled);
+    for (const char* p : {"Door", "Bonnet", "Body"})
+    {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(u.part(p).destroyed);
+        EXPECT_FALSE(u.in_list(u.part(p)));
+    }
+    EXPECT_FALSE(u.health("Bonnet").is_dead()) << "torn off alive";
+    EXPECT_TRUE(u.record().left_crowd);
+    EXPECT_TRUE(u.record().moduleIsDestroyed);
+    EXPECT_EQ(u.bar_text(), "-10");
+    EXPECT_TRUE(SlowMotionManager::instance->slowMotion) << "an upper body asks for slow motion";
+    u.w.step();
+    EXPECT_FALSE(car) << "the car's object is removed at the end of the frame";
+    EXPECT_NE(u.obj("Door"), nullptr) << "broken parts live on for their own 2 seconds";
+    u.w.step(200); // slow motion stretches the 2 seconds
+    EXPECT_EQ(u.obj("Door"), nullptr);
+}
+
+TEST(DestructionModule, DestroyedModuleIgnoresDamageAndASecondTearApart)
+{
+    Unit u(unit({part("Door", 30), part("Body", 100, "CarUpperBody")}, "Body"));
+    u.module().RemoveAllParts();
+    EXPECT_TRUE(u.module().moduleIsDestroyed);
+    int notices = u.record().received.calls;
+    u.module().moduleIsDestroyed = false;
+    u.module().RemoveAllParts();
+    EXPECT_TRUE(u.module().moduleIsDestroyed);
+    EXPECT_EQ(u.record().received.calls, notices) << "the second call only sets the flag";
+    float before = u.health("Body").currentHealth;
+    u.module().UpdateModuleHealth(50, nullptr);
+    EXPECT_FLOAT_EQ(u.health("Body").currentHealth, before);
+    EXPECT_EQ(u.bar_text(), "100");
+}
+
+TEST(DMPartDamageHandler, HitsOfZeroOnDeadPartsAndOnThePlayersCar)
+{
+    struct Case
+    {
+        const char* what;
+        const char* side;
+        int damage;
+        bool kill_first;
+        float health_after;
+        bool clip;
+        bool flash;
+    };
+    const Case cases[] = {
+        {"enemy door", "Enemy", 10, false, 40, true, true},
+        {"zero on an enemy", "Enemy", 0, false, 50, true, true},
+        {"player's car", "Player", 10, false, 40, true, false},
+        {"dead part", "Enemy", 10, true, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Unit u(unit({part("Door", 50), part("Body", 500, "CarUpperBody")}, "Body", c.side));
+        DMPartDamageHandler& door = u.part("Door");
+        HealthHandler& h = u.health("Door");
+        if (c.kill_first)
+        {
+            h.UpdateHealth(-50); // dead without breaking off
+            h.currentHealth = 0;
+        }
+        platform::Animation& clip = *u.obj("Door")->get_component<platform::Animation>();
+        auto* renderer = u.obj("Door")->get_component<platform::MeshRenderer>();
+        float body_before = u.health("Body").currentHealth;
+        door.DamagePart(c.damage, nullptr, false);
+        EXPECT_FLOAT_EQ(h.currentHealth, c.health_after);
+        EXPECT_FLOAT_EQ(u.health("Body").currentHealth,
+                        body_before - (c.kill_first ? 0 : c.damage));
+        EXPECT_EQ(clip.is_playing("PartDamageAnimation"), c.clip);
+        EXPECT_EQ(door.isFlashing, c.flash);
+        EXPECT_EQ(renderer->shared_material() == u.module().flashMaterial, c.flash);
+        EXPECT_FALSE(u.part("Body").isFlashing) << "forwarded damage does not flash";
+        u.w.step(3);
+        EXPECT_FALSE(door.isFlashing);
+        EXPECT_EQ(renderer->shared_material(), door.defaultMaterial);
+    }
+}
+
+TEST(DMPartDamageHandler, OverlappingFlashesEndWithTheOwnMaterials)
+{
+    for (const char* slots : {"", R"(, "MaterialNumList": [1])"})
+    {
+        SCOPED_TRACE(slots);
+        Unit u(
+            unit({part("Door", 500, "Common", slots), part("Body", 500, "CarUpperBody")}, "Body"));
+        DMPartDamageHandler& door = u.part("Door");
+        auto* renderer = u.obj("Door")->get_component<platform::MeshRenderer>();
+        const std::vector<platform::MaterialPtr> own = door.defaultMaterialList;
+        door.flashSpeed = 0.5f; // a flash of 0.1 s: several frames
+        door.DamagePart(1, nullptr, false);
+        u.w.step(2);
+        door.DamagePart(1, nullptr, false);
+        EXPECT_TRUE(door.isFlashing);
+        int flashed_slot = *slots ? 1 : 0;
+        EXPECT_EQ(renderer->shared_materials()[flashed_slot], u.module().flashMaterial);
+        if (*slots)
+        {
+            EXPECT_EQ(renderer->shared_materials()[0], own[0]) << "an unlisted slot keeps its own";
+        }
+        u.w.step(20);
+        EXPECT_FALSE(door.isFlashing);
+        EXPECT_EQ(renderer->shared_materials(), own);
+    }
+}
+
+TEST(DMPartDamageHandler, BombPushOnlyWhenTheHitBreaksThePartOff)
+{
+    const std::string blast = R"(, "blastVariables": {"velocity": [0, 0, 3], "torque": [0, 0, 0]})";
+    Unit u(unit({part("Door", 30, "Common", blast), part("Body", 500, "CarUpperBody")}, "Body"));
+    DMPartDamageHandler& door = u.part("Door");
+    door.DamagePart(10, vec3(8, 0, 0)); // leaves it alive
+    EXPECT_EQ(door.explosionForce, vec3(0));
+    EXPECT_FALSE(door.partRb) << "no push while the part stays on";
+    door.DamagePart(25, vec3(0, 0, 0)); // a projectile-like hit with no push kills it
+    u.w.step(2);
+    ASSERT_TRUE(door.partRb);
+    EXPECT_NEAR(door.partRb->velocity().x, 0, 1e-4f) << "the earlier push is not kept";
+    EXPECT_NEAR(door.partRb->velocity().z, 3, 1e-4f);
+
+    Unit v(unit({part("Door", 30, "Common", blast), part("Body", 500, "CarUpperBody")}, "Body"));
+    DMPartDamageHandler& door2 = v.part("Door");
+    door2.DamagePart(40, vec3(8, 0, 0));
+    EXPECT_EQ(door2.explosionForce, vec3(0)) << "set back after the hit";
+    v.w.step(2);
+    ASSERT_TRUE(door2.partRb);
+    EXPECT_NEAR(door2.partRb->velocity().x, 8, 1e-4f) << "the push breaking it off is added";
+    EXPECT_NEAR(door2.partRb->velocity().z, 3, 1e-4f);
+}
+
+TEST(DMPartDamageHandler, ShotOffRightFrontTyre)
+{
+    // Parts list: element 4 is the car body that takes the extra spin.
+    const std::string wheels = R"(
+        {"name": "Wheels", "children": [
+            {"name": "WheelFL", "children": [)" +
+                               part("TyreFL", 500, "CarTire") + R"(]},
+            {"name": "WheelFR", "children": [)" +
+                               part("TyreFR", 20, "CarForntRightTire") + R"(]}]},
+        {"name": "Effects", "children": [
+            {"name": "SmokeFL", "id": "smokeFL", "components": [{"type": "TirePaticlePositionHandler"}]},
+            {"name": "SmokeFR", "id": "smokeFR", "components": [{"type": "TirePaticlePositionHandler"}]},
+            {"name": "SparksFL", "id": "sparksFL", "active": false},
+            {"name": "SparksFR", "id": "sparksFR", "active": false}]},)";
+    std::string scene = unit({part("Door", 30), part("Bonnet", 30), part("Driver", 30),
+                              part("Bar", 30), part("Body", 500, "CarUpperBody")},
+                             "Body", "Enemy", wheels, {"TyreFL", "TyreFR"},
+                             R"(, {"type": "CarModuleHandler", "tireParticleSystems": [
+                "#smokeFL/TirePaticlePositionHandler", "#smokeFR/TirePaticlePositionHandler"],
+                "tireSpakleParticles": ["#sparksFL", "#sparksFR"]})");
+    Unit u(scene);
+    ASSERT_EQ(u.module().dMPartDamageHandlers.size(), 7u) << u.w.all_errors();
+    platform::Ref<platform::Object> tyre = u.obj("TyreFR");
+    u.part("TyreFR").DamagePart(25, nullptr, false);
+    auto& smoke = *u.obj("SmokeFR")->get_component<TirePaticlePositionHandler>();
+    EXPECT_TRUE(smoke.particleStopped);
+    EXPECT_FALSE(u.obj("SmokeFL")->get_component<TirePaticlePositionHandler>()->particleStopped);
+    EXPECT_TRUE(u.obj("Effects")->find_child("SparksFR")->active_self()) << "the rim throws sparks";
+    EXPECT_EQ(u.part("Body").additionalVelocity, vec3(-0.1f, 0, 0));
+    EXPECT_EQ(u.part("Body").additionalTorque, vec3(-80, 20, 0));
+    EXPECT_FALSE(u.module().moduleIsDestroyed);
+    u.w.step();
+    EXPECT_FALSE(tyre) << "a shot-off tyre vanishes at once";
+
+    // Torn apart with the tyre alive: it flies like any loose part, no sparks.
+    u.module().RemoveAllParts();
+    EXPECT_TRUE(u.part("TyreFL").destroyed);
+    EXPECT_FALSE(u.obj("Effects")->find_child("SparksFL")->active_self());
+    u.w.step();
+    EXPECT_NE(u.obj("TyreFL"), nullptr) << "a tyre torn off alive flies for its 2 seconds";
+}
+
+TEST(DMPartDamageHandler, HeadHitKillsTheDriverWhoBecomesARagdoll)
+{
+    Unit u(unit({part("Driver", 75, "CarCharacter", "", R"(, {"type": "RagdollHandler"})"),
+                 part("Body", 500, "CarUpperBody")},
+                "Body"));
+    u.part("Driver").CharacterBodyDamage(0, 10, false);
+    EXPECT_FLOAT_EQ(u.health("Driver").currentHealth, 0);
+    EXPECT_EQ(u.part("Driver").lastDamagedBodyPart, 0);
+    EXPECT_TRUE(u.obj("Driver")->get_component<RagdollHandler>()->ragdoll_made);
+    EXPECT_TRUE(SlowMotionManager::instance->slowMotion);
+    EXPECT_FLOAT_EQ(u.health("Body").currentHealth, 425);
+}
+
+TEST(DMPartDamageHandler, IceHitsFeedTheFreeze)
+{
+    Unit u(unit({part("Door", 75), part("Body", 500, "CarUpperBody")}, "Body"));
+    u.part("Door").DamagePart(7, nullptr, true);
+    auto& ice = *u.obj("Car")->get_component<IceEffectHandler>();
+    EXPECT_FLOAT_EQ(ice.ice_damage_sum, 7);
+    EXPECT_EQ(ice.received.last, "SetTargetIceEffect(7, 500)");
+}
+
+TEST(HealthHandler, DeadStaysDead)
+{
+    HeadlessWorld w;
+    HealthHandler& h = *w.world.create_object("Thing").add_component<HealthHandler>();
+    w.step();
+    constexpr std::pair<int, HealthHandler::HealthStat> steps[] = {
+        {-40, HealthHandler::HealthStat::Alive},
+        {-60, HealthHandler::HealthStat::Dead},
+        {10, HealthHandler::HealthStat::Dead},
+        {1000, HealthHandler::HealthStat::Dead}};
+    float expect = 100;
+    for (auto [count, stat] : steps)
+    {
+        SCOPED_TRACE(count);
+        h.UpdateHealth(count);
+        expect += static_cast<float>(count);
+        EXPECT_FLOAT_EQ(h.currentHealth, expect);
+        EXPECT_EQ(h.healthStat, stat);
+    }
+}
