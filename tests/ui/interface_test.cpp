@@ -55,6 +55,9 @@ const char* kMenu = R"({"objects": [
     {"name": "Cover", "components": [
       {"type": "RectTransform", "anchoredPosition": [100, 0], "sizeDelta": [100, 200]},
       {"type": "Image", "color": [0, 0, 0, 0.3], "raycastTarget": false}]},
+    {"name": "Popup", "components": [{"type": "Canvas"}, {"type": "RectTransform", "sizeDelta": [0, 0]}],
+     "children": [{"name": "PopupIcon", "components": [
+       {"type": "RectTransform", "anchoredPosition": [-500, 250], "sizeDelta": [40, 40]}, {"type": "Image"}]}]},
     {"name": "Blocker", "components": [
       {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
        "anchoredPosition": [0, 0], "sizeDelta": [50, 50]},
@@ -100,6 +103,7 @@ TEST_F(Menu, HitTestsListTargetsTopmostFirst)
     // Under the cover (not a target) Play is still hit.
     EXPECT_EQ(names_at({720, 360}), (Names{"Label", "Play"}));
     EXPECT_EQ(names_at({10, 10}), Names{"Blocker"});
+    EXPECT_EQ(names_at({140, 610}), Names{"PopupIcon"}); // inside a nested canvas
     EXPECT_TRUE(names_at({1000, 600}).empty());
     EXPECT_FALSE(point_over_interface(hw.world, {1000, 600}));
     EXPECT_TRUE(point_over_interface(hw.world, {10, 10}));

@@ -101,9 +101,9 @@ void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, fl
             out.push_back({&o, rect, image, text, &canvas, px});
         }
     }
+    // A canvas inside another is laid out and drawn as part of it.
     for (Object* child : o.children())
-        if (!child->get_component<Canvas>())
-            place(*child, rect ? rect : parent, canvas, scale, camera, out);
+        place(*child, rect ? rect : parent, canvas, scale, camera, out);
 }
 
 void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElement>& out)
