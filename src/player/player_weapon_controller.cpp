@@ -62,6 +62,9 @@ void PlayerWeaponController::awake()
 
 void PlayerWeaponController::start()
 {
+    // While a loaded tree wakes, its children may not count as active yet.
+    if (!playerDroneHandler)
+        playerDroneHandler = object().get_component_in_children<PlayerDroneHandler>();
     mainCamera = platform::Camera::main(world());
     uIManager = UIManager::instance;
     if (uIManager && uIManager->aimUI)
