@@ -5,6 +5,7 @@
 #include "platform/app/backend.h"
 #include "platform/app/report.h"
 #include "platform/app/script.h"
+#include "platform/app/window.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/format.h"
@@ -15,6 +16,7 @@
 #include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/ui/interface.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -131,6 +133,7 @@ int run(const RunOptions& opt)
 {
     const Clock::time_point run_start = Clock::now();
     g_autoplay = opt.autoplay;
+    install_window_backends(); // window and offscreen backends, and the scripted click
 
     // Data folder first: the log file, the settings store and the save live there.
     if (!opt.data_dir.empty())
@@ -217,6 +220,7 @@ int run(const RunOptions& opt)
     }
     if (!headless)
         AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
+    world.subsystem<InterfaceEvents>(); // pointer presses reach buttons, with or without a window
     Screen::width = backend->width();
     Screen::height = backend->height();
 
