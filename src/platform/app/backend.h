@@ -2,6 +2,8 @@
 // (the window room registers its factory). The runner drives either the same way.
 #pragma once
 
+#include "platform/core/screen.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,10 +45,4 @@ void set_offscreen_backend_factory(BackendFactory f);
 std::unique_ptr<FrameBackend> make_window_backend(const BackendOptions& o);
 std::unique_ptr<FrameBackend> make_offscreen_backend(const BackendOptions& o);
 
-// The screen size gameplay and the interface see (pixels).
-struct Screen
-{
-    static inline int width = 1280;
-    static inline int height = 720;
-};
 } // namespace platform

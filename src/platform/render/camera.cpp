@@ -1,6 +1,6 @@
 #include "platform/render/camera.h"
 
-#include "platform/app/backend.h"
+#include "platform/core/screen.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 

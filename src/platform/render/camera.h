@@ -1,5 +1,5 @@
 // The perspective camera component and the main-camera look-up. Screen coordinates are pixels
-// with the origin bottom-left; the screen is the game's screen (Screen in app/backend.h).
+// with the origin bottom-left; the screen is the game's screen (core/screen.h).
 #pragma once
 
 #include "platform/core/color.h"
