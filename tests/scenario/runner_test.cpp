@@ -1,52 +1,17 @@
 // The program as tools outside the project run it: command line, scripted input, report.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "scenario/game_run.h"
+
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 using nlohmann::json;
+using scenario::GameRun;
 
 namespace
 {
-struct GameRun
-{
-    int exit_code = -1;
-    json report;
-    std::string output;
-};
-
-std::string temp_dir(const std::string& name)
-{
-    std::string d = std::string(GW_BINARY_DIR) + "/scenario_tmp/" + name;
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
-}
-
+// The engine's runs use a one-scene build of their own, not the game's scenes.
 GameRun run_game(const std::string& name, const std::string& args, const std::string& script = "")
 {
-    std::string dir = temp_dir(name);
-    std::string cmd = std::string(GW_BINARY_DIR) + "/getaway --headless --data-dir " + dir +
-                      "/data --report " + dir + "/report.json " + args;
-    if (!script.empty())
-    {
-        std::ofstream(dir + "/input.json") << script;
-        cmd += " --input " + dir + "/input.json";
-    }
-    cmd += " > " + dir + "/out.txt 2>&1";
-    GameRun r;
-    int status = std::system(cmd.c_str());
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream out;
-    out << std::ifstream(dir + "/out.txt").rdbuf();
-    r.output = out.str();
-    std::ifstream in(dir + "/report.json");
-    if (in)
-        r.report = json::parse(in, nullptr, false);
-    return r;
+    return scenario::run_game(name, args, script, GW_FIXTURES "/runner");
 }
 
 json without_wall_clock(json r)
