@@ -316,7 +316,8 @@ platform::Routine DMPartDamageHandler::start_velocity(vec3 velocity, vec3 torque
 {
     object().detach(); // keeps its place in the world
     body().set_constraints(platform::kFreezeNone);
-    vec3 push = explosionForce; // the bomb hit that broke it off, if any
+    body().set_kinematic(false); // a part held on its car by its own body is let go
+    vec3 push = explosionForce;  // the bomb hit that broke it off, if any
     co_await platform::end_of_frame();
     body().add_force(velocity * speedMultiplier + push, platform::ForceMode::VelocityChange);
     body().add_torque(torque * speedMultiplier, platform::ForceMode::VelocityChange);
