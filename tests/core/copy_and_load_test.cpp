@@ -129,3 +129,20 @@ TEST(Load, DebugDumpReadsBackAsTheSameScene)
     ASSERT_TRUE(again.load_text("{\"objects\": [" + values_only + "]}")) << again.all_errors();
     EXPECT_EQ(dump_tree(*again.world.find("HardCar")), values_only);
 }
+
+TEST(Load, OneLibraryServesWorldsOneAfterAnother)
+{
+    AssetLibrary library(GW_FIXTURES);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        World world;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(library.build_scene_file(
+            world, std::string(GW_FIXTURES) + "/scenes/derived.json", errors))
+            << (errors.empty() ? "" : errors[0]);
+        EXPECT_EQ(
+            world.find("HardCar")->find_child("Body")->get_component<coretest::Recorder>()->counter,
+            30);
+    }
+}

@@ -536,7 +536,13 @@ Object* AssetLibrary::prefab(World& world, std::string_view name, std::vector<st
 Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadContext& outer)
 {
     if (auto it = prefabs_.find(name); it != prefabs_.end())
-        return it->second.get();
+    {
+        // Templates belong to the world that loaded them; a later world loads its own.
+        Object* cached = it->second.get();
+        if (cached && &cached->world() == &world)
+            return cached;
+        prefabs_.erase(it);
+    }
     for (const std::string& l : loading_)
         if (l == name)
         {
