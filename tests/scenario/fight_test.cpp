@@ -1,0 +1,81 @@
+// The first fight, played as a tool outside the project plays it: the run scene headless, the
+// machine gun brought up by name and held on the target car until the car is torn apart.
+#include "scenario/game_run.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace
+{
+// The frame of the first inspect entry of `what` on an object whose path ends in `object` with
+// `value`, or -1.
+int first_frame(const json& report, const std::string& what, const std::string& object,
+                const json& value)
+{
+    for (const json& e : report["inspect"])
+    {
+        const std::string path = e["object"];
+        if (e["what"] == what && path.size() >= object.size() &&
+            path.compare(path.size() - object.size(), object.size(), object) == 0 &&
+            e["value"] == value)
+            return e["frame"];
+    }
+    return -1;
+}
+
+int log_frame(const json& report, const std::string& text)
+{
+    for (const json& l : report["log"])
+        if (l["text"].get<std::string>().find(text) != std::string::npos)
+            return l["frame"];
+    return -1;
+}
+} // namespace
+
+TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
+{
+    scenario::GameRun r = scenario::run_game("fight", "--scene 2 --seconds 14 --seed 3", R"({
+        "steps": [
+            {"frame": 2, "call": "PlayerWeaponController.ActiveGun", "arg": 1},
+            {"frame": 2, "watch": "HealthHandler.currentHealth", "object": "UpperBody"},
+            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "DoorR"},
+            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "UpperBody"},
+            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "Bonnet"},
+            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "TyreFR"},
+            {"frame": 5, "pointer": "down", "x": 900, "y": 200},
+            {"time": 12, "pointer": "up"}
+        ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const json& rep = r.report;
+    ASSERT_TRUE(rep.is_object()) << r.output;
+    EXPECT_TRUE(rep["errors"].empty()) << rep["errors"].dump(1);
+
+    int first_hit = -1;
+    for (const json& e : rep["inspect"])
+        if (e["what"] == "HealthHandler.currentHealth" && e["frame"] > 2)
+        {
+            first_hit = e["frame"];
+            break;
+        }
+    int door_off = first_frame(rep, "DMPartDamageHandler.destroyed", "DoorR", true);
+    int body_off = first_frame(rep, "DMPartDamageHandler.destroyed", "UpperBody", true);
+    int bonnet_off = first_frame(rep, "DMPartDamageHandler.destroyed", "Bonnet", true);
+    int tyre_off = first_frame(rep, "DMPartDamageHandler.destroyed", "TyreFR", true);
+    int ragdoll = log_frame(rep, "RagdollHandler.MakeRagdoll");
+    int crowd = log_frame(rep, "EnemyModuleHandler.RemoveModuleFromCrowd");
+
+    ASSERT_GT(first_hit, 5) << rep["inspect"].dump(1);
+    // The aimed-at door goes first, while the car lives on.
+    ASSERT_GT(door_off, first_hit);
+    ASSERT_GT(body_off, door_off);
+    // Then the upper body's death tears the whole car apart inside one frame: every part breaks
+    // off, the driver becomes a ragdoll, then the wave is told and the car is removed.
+    EXPECT_EQ(bonnet_off, body_off);
+    EXPECT_EQ(tyre_off, body_off);
+    EXPECT_EQ(ragdoll, body_off + 1) << "log lines carry the frame after the hit's physics step";
+    EXPECT_EQ(crowd, ragdoll);
+    std::string log = rep["log"].dump();
+    EXPECT_LT(log.find("RagdollHandler.MakeRagdoll"), log.find("RemoveModuleFromCrowd"));
+    EXPECT_EQ(rep["run"]["kills"], 1);
+}
