@@ -141,6 +141,10 @@ void DMPartDamageHandler::DamagePart(int damage,
 {
     if (is_dead() || dMPartDamageHandler == this)
         return;
+    // A part torn off alive outlives its unit by up to 2 s; with the unit gone it is debris and
+    // takes no more hits.
+    if (!destructionModuleHandler)
+        return;
     healthHandler->UpdateHealth(-damage);
     DestructionModuleHandler& module = *destructionModuleHandler;
     // May kill the module-health part and tear the whole unit apart right here.

@@ -172,6 +172,10 @@ TEST(DestructionModule, HitThatKillsPartAndUnitTearsEverythingApartOnce)
     u.w.step();
     EXPECT_FALSE(car) << "the car's object is removed at the end of the frame";
     EXPECT_NE(u.obj("Door"), nullptr) << "broken parts live on for their own 2 seconds";
+    float bonnet = u.health("Bonnet").currentHealth;
+    u.part("Bonnet").DamagePart(10, nullptr, false);
+    EXPECT_FLOAT_EQ(u.health("Bonnet").currentHealth, bonnet) << "debris of a removed unit";
+    EXPECT_TRUE(u.w.world.faults().empty()) << u.w.world.faults().front().text;
     u.w.step(200); // slow motion stretches the 2 seconds
     EXPECT_EQ(u.obj("Door"), nullptr);
 }

@@ -1,0 +1,81 @@
+// The first fight's cost: the run scene headless, the machine gun at its fastest interval held on
+// the target car for 10 s of game time (the car is torn apart on the way); time per frame of the
+// game's code and physics. The settings store lives in a temporary folder.
+#include "damage/particle_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/data/data_folder.h"
+#include "platform/data/scene_loader.h"
+#include "platform/data/settings_store.h"
+#include "platform/physics/layer_mask.h"
+#include "player/player_weapon_controller.h"
+#include "progression/weapon_upgrades_data.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRunScene = 2;
+constexpr int kFrames = 600; // 10 s at 60 frames per second
+constexpr int kMachineGun = 1;
+
+void BM_MachineGunIntoCar(benchmark::State& state)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "gw-fight-XXXXXX").string();
+    std::string folder = ::mkdtemp(pattern.data());
+    platform::set_data_folder(folder);
+    platform::settings().open(folder);
+    platform::set_log_quiet(true);
+    platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
+    std::string error;
+    if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double frame_seconds = 0;
+    int64_t frames = 0, hits = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
+        std::vector<std::string> errors;
+        library.read_build_list(errors);
+        auto world = std::make_unique<platform::World>();
+        platform::install_scene_builder(*world, library);
+        if (!world->load_scene_now(kRunScene))
+        {
+            state.SkipWithError("the run scene did not load");
+            return;
+        }
+        world->frame(1.0 / 60);
+        game::WeaponUpgradesData& levels = *game::WeaponUpgradesData::instance;
+        auto& interval = levels.WeaponTimeToShootLevelDatas[kMachineGun];
+        interval.level = static_cast<int>(interval.ValueByLevel.size()) - 1;
+        game::PlayerWeaponController::instance->ActiveGun(kMachineGun);
+        world->input().press_pointer({900, 200});
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i)
+            world->frame(1.0 / 60);
+        frame_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames += kFrames;
+        state.PauseTiming();
+        hits += game::ParticleManager::instance->damage_numbers;
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_frame"] = frames ? 1000.0 * frame_seconds / double(frames) : 0;
+    state.counters["hits_per_run"] =
+        state.iterations() ? double(hits) / double(state.iterations()) : 0;
+    platform::set_data_folder("");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_MachineGunIntoCar)->Unit(benchmark::kMillisecond);
+} // namespace
