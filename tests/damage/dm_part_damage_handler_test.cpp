@@ -8,13 +8,20 @@
 #include "damage/ragdoll_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
+#include "flow/game_manager.h"
 #include "flow/slow_motion_manager.h"
 #include "headless_world.h"
 #include "platform/anim/animation.h"
+#include "platform/core/log.h"
+#include "platform/data/data_folder.h"
+#include "platform/data/settings_store.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/graphic.h"
+#include "player/player_weapon_controller.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace game;
@@ -376,4 +383,36 @@ TEST(HealthHandler, DeadStaysDead)
         EXPECT_FLOAT_EQ(h.currentHealth, expect);
         EXPECT_EQ(h.healthStat, stat);
     }
+}
+
+TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "gw-dm-XXXXXX").string();
+    std::string folder = ::mkdtemp(pattern.data());
+    platform::set_data_folder(folder);
+    platform::settings().open(folder);
+    int game_overs = 0;
+    platform::set_log_recorder(
+        [&](platform::LogLevel, std::string_view text) { game_overs += text == "Gameover...."; });
+    std::string scene =
+        unit({part("Door", 30), part("Body", 100, "Common", R"(, "canDestroyWholeModule": true)")},
+             "Body", "Player", "", {}, R"(, {"type": "PlayerWeaponController"})");
+    scene.replace(scene.find("{\"name\": \"SlowMotion\""), 0,
+                  R"({"name": "Game", "components": [{"type": "GameManager"}]}, )");
+    Unit u(scene);
+    auto& gun = *u.obj("Car")->get_component<PlayerWeaponController>();
+    ASSERT_EQ(GameManager::instance->gameState, GameManager::GameState::Running);
+    u.part("Door").DamagePart(30, nullptr, false);
+    EXPECT_TRUE(u.part("Door").destroyed);
+    EXPECT_TRUE(gun.canFire) << "a part death that does not end the car";
+    EXPECT_EQ(game_overs, 0);
+    u.part("Body").DamagePart(80, nullptr, false);
+    EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::GameOver);
+    EXPECT_FALSE(gun.canFire);
+    u.module().RemovePart(u.part("Body"));
+    u.module().RemoveAllParts();
+    EXPECT_EQ(game_overs, 1);
+    platform::set_log_recorder({});
+    platform::set_data_folder("");
+    std::filesystem::remove_all(folder);
 }
