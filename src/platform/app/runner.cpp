@@ -33,6 +33,11 @@ namespace platform
 namespace
 {
 bool g_autoplay = false;
+std::function<void(World&)>& autoplay_driver()
+{
+    static std::function<void(World&)> d;
+    return d;
+}
 BackendFactory& window_factory()
 {
     static BackendFactory f;
@@ -128,11 +133,18 @@ bool autoplay_requested()
     return g_autoplay;
 }
 
+void set_autoplay_driver(std::function<void(World&)> driver)
+{
+    autoplay_driver() = std::move(driver);
+}
+
 // [SECTION] The run
 int run(const RunOptions& opt)
 {
     const Clock::time_point run_start = Clock::now();
     g_autoplay = opt.autoplay;
+    if (opt.autoplay && !autoplay_driver())
+        log_warning("--autoplay: this build has no bot");
     install_window_backends(); // window and offscreen backends, and the scripted click
 
     // Data folder first: the log file, the settings store and the save live there.
@@ -234,6 +246,8 @@ int run(const RunOptions& opt)
     world.before_input_sample = [&] {
         set_services_frame(world.time().frame_count() - 1); // analytics and haptics records
         script.apply_due(world);
+        if (opt.autoplay && autoplay_driver())
+            autoplay_driver()(world);
     };
     world.after_frame = [&] { script.check_watches(world); };
 

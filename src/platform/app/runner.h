@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform
 {
+class World;
+
 struct RunOptions
 {
     bool headless = false;
@@ -28,6 +31,8 @@ struct RunOptions
 
 // True while the run was asked to let the bot play (the bot reads it).
 bool autoplay_requested();
+// The bot (a game library) plugs in here; it runs before each frame's input sampling.
+void set_autoplay_driver(std::function<void(World&)> driver);
 
 int run(const RunOptions& options);
 int run_main(int argc, char** argv);

@@ -182,6 +182,16 @@ void InputScript::set_click_handler(ClickHandler h)
     click_handler() = std::move(h);
 }
 
+bool InputScript::click(World& world, const std::string& name, std::string& error)
+{
+    if (!click_handler())
+    {
+        error = "no interface to click (not found)";
+        return false;
+    }
+    return click_handler()(world, name, error);
+}
+
 const Json& InputScript::records() const
 {
     return impl_->records;

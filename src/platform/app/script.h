@@ -36,6 +36,8 @@ public:
     // The interface room presses a named object through its hit test; until then clicks fail.
     using ClickHandler = std::function<bool(World&, const std::string& name, std::string& error)>;
     static void set_click_handler(ClickHandler h);
+    // Presses the named interface object through the hit test, as a click step does.
+    static bool click(World& world, const std::string& name, std::string& error);
 
 private:
     struct Impl;

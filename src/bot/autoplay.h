@@ -1,0 +1,33 @@
+// The autoplay bot: plays the game through the same pointer and clicks a player uses, for the
+// headless demo (the play command on a machine without a display) and soak runs.
+#pragma once
+
+#include "platform/core/math.h"
+
+#include <cstdint>
+
+namespace platform
+{
+class World;
+}
+
+namespace game
+{
+class Autoplay
+{
+public:
+    void step(platform::World& world);
+
+private:
+    void play_menu(platform::World& world);
+    void play_run(platform::World& world);
+    bool click(platform::World& world, const char* name);
+
+    int scene_ = -1;
+    double scene_time_ = 0;  // game seconds since this scene opened
+    double over_since_ = -1; // scene time at which the run ended
+    bool pressed_ = false;
+    bool clicked_ = false;
+    platform::vec2 pointer_{0, 0};
+};
+} // namespace game
