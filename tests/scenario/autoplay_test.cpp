@@ -1,0 +1,23 @@
+// The bot plays the real game headless: through the menu into a run, and fights.
+#include "game_run.h"
+
+#include <gtest/gtest.h>
+
+TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
+{
+    // The enemy car's upper body carries the unit's health: every hit on any part lowers it.
+    scenario::GameRun r =
+        scenario::run_game("autoplay", "--autoplay --seconds 20 --seed 3", R"({"steps": [
+        {"frame": 1190, "inspect": "HealthHandler.currentHealth", "object": "UpperBody"},
+        {"frame": 1190, "inspect": "HealthHandler.startHealth", "object": "UpperBody"}]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_TRUE(r.report.is_object()) << r.output;
+    bool reached_run = false;
+    for (const auto& s : r.report["scenes"])
+        reached_run = reached_run || s["buildIndex"] == 2;
+    EXPECT_TRUE(reached_run) << r.report["scenes"].dump();
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1);
+    const auto& seen = r.report["inspect"];
+    ASSERT_EQ(seen.size(), 2u) << r.report.dump(1);
+    EXPECT_LT(seen[0]["value"].get<float>(), seen[1]["value"].get<float>());
+}
