@@ -294,6 +294,32 @@ TEST(PhysicsWorld, CompoundTouchNamesThePartThatTouched)
     EXPECT_NEAR(s.world.position(body).x, 0, 0.1f);
 }
 
+TEST(PhysicsWorld, FastShotIntoACompoundNamesOnlyThePartItHits)
+{
+    // A car-like kinematic body of three boxes in a row; a fast shot at the middle one.
+    Scene s;
+    PartDesc parts[3];
+    for (int i = 0; i < 3; ++i)
+        parts[i] = {.shape = box({1, 1, 1}),
+                    .position = {static_cast<float>(i - 1) * 1.2f, 0, 0},
+                    .id = s.world.new_part_id(),
+                    .user = tag(10 + static_cast<uintptr_t>(i))};
+    s.world.create_body({.kind = BodyKind::Kinematic, .position = {0, 0, 5}}, parts);
+    BodyId shot = s.add(BodyKind::Dynamic, sphere(0.05f), {0, 0, -5}, 2, false, 0, 0.1f);
+    s.world.set_use_gravity(shot, false);
+    s.world.set_velocity(shot, {0, 0, 150});
+    std::vector<void*> hit;
+    for (int i = 0; i < 20; ++i)
+    {
+        s.world.step();
+        for (const Touch& t : s.world.begun_touches())
+            hit.push_back(t.part_a == tag(2) ? t.part_b : t.part_a);
+    }
+    ASSERT_FALSE(hit.empty());
+    for (void* p : hit)
+        EXPECT_EQ(p, tag(11)); // never the first box
+}
+
 TEST(PhysicsWorld, JointsHoldLimbsAndGoWithTheirBody)
 {
     Scene s;

@@ -106,6 +106,37 @@ struct BodyRec
         return &parts[child];
     }
     btTransform origin_transform() const { return body->getWorldTransform() * offset.inverse(); }
+
+    // The part a contact point lies on. Bullet names the compound child for ordinary contacts,
+    // but the swept (CCD) contacts of fast bodies carry child 0 whatever they hit: when the named
+    // child's box does not hold the point, the part whose box is nearest to it is the one.
+    const PartRec* part_near(int child, const btVector3& world_point) const
+    {
+        if (!compound || parts.size() < 2 ||
+            compound->getNumChildShapes() != static_cast<int>(parts.size()))
+            return part_at(child);
+        const btTransform& t = body->getWorldTransform();
+        auto distance = [&](int i) {
+            btVector3 mn, mx;
+            compound->getChildShape(i)->getAabb(t * compound->getChildTransform(i), mn, mx);
+            btVector3 d(std::max({mn.x() - world_point.x(), 0.0f, world_point.x() - mx.x()}),
+                        std::max({mn.y() - world_point.y(), 0.0f, world_point.y() - mx.y()}),
+                        std::max({mn.z() - world_point.z(), 0.0f, world_point.z() - mx.z()}));
+            return d.length();
+        };
+        constexpr float kOnIt = 0.02f; // within this of the named child's box, trust Bullet
+        if (child >= 0 && child < static_cast<int>(parts.size()) && distance(child) <= kOnIt)
+            return &parts[static_cast<size_t>(child)];
+        int best = 0;
+        float best_d = distance(0);
+        for (int i = 1; i < static_cast<int>(parts.size()); ++i)
+            if (float d = distance(i); d < best_d)
+            {
+                best_d = d;
+                best = i;
+            }
+        return &parts[static_cast<size_t>(best)];
+    }
 };
 
 struct JointRec
@@ -984,8 +1015,8 @@ void PhysicsWorld::Impl::collect_touches()
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > kTouchDistance)
                 continue;
-            const PartRec* p0 = r0->part_at(pt.m_index0);
-            const PartRec* p1 = r1->part_at(pt.m_index1);
+            const PartRec* p0 = r0->part_near(pt.m_index0, pt.getPositionWorldOnA());
+            const PartRec* p1 = r1->part_near(pt.m_index1, pt.getPositionWorldOnB());
             if (!p0 || !p1)
                 continue;
             bool flip = p1->id < p0->id; // side a is the lower part id
