@@ -41,6 +41,26 @@ void Component::late_update()
 {
     type_->hooks &= ~kHookLateUpdate;
 }
+void Component::awake()
+{
+    type_->hooks &= ~kHookAwake;
+}
+void Component::on_enable()
+{
+    type_->hooks &= ~kHookEnable;
+}
+void Component::on_disable()
+{
+    type_->hooks &= ~kHookDisable;
+}
+void Component::start()
+{
+    type_->hooks &= ~kHookStart;
+}
+void Component::on_destroy()
+{
+    type_->hooks &= ~kHookDestroy;
+}
 
 RoutineHandle Component::start_routine(Routine routine)
 {

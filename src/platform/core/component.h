@@ -21,13 +21,18 @@ class Collider;   // defined by the physics room
 // The TypeInfo of a registered component or record type (see registry.h).
 template <class T> const TypeInfo& type_of();
 
-// Which optional per-frame hooks a type really overrides. The base hook clears its bit the first
-// time it runs, so the frame loop skips types that never override it.
+// Which optional hooks a type really overrides. The base hook clears its bit the first time it
+// runs, so the frame loop and copies skip the calls of types that never override it.
 enum HookBits : uint32_t
 {
     kHookFixedUpdate = 1,
     kHookUpdate = 2,
     kHookLateUpdate = 4,
+    kHookAwake = 8,
+    kHookEnable = 16,
+    kHookDisable = 32,
+    kHookStart = 64,
+    kHookDestroy = 128,
 };
 
 class Component : public Handled
@@ -62,16 +67,16 @@ public:
 protected:
     Component() = default;
 
-    virtual void awake() {}
-    virtual void on_enable() {}
-    virtual void on_disable() {}
-    virtual void start() {}
+    virtual void awake();
+    virtual void on_enable();
+    virtual void on_disable();
+    virtual void start();
     virtual void fixed_update();
     virtual void update();
     virtual void late_update();
     virtual void on_collision_enter(const Collision&) {}
     virtual void on_trigger_enter(Collider&) {}
-    virtual void on_destroy() {}
+    virtual void on_destroy();
     virtual void on_transform_parent_changed() {}
 
 private:

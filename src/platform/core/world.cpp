@@ -159,8 +159,13 @@ void World::awake_component(Component& c)
     if (c.awakened_ || c.dead_)
         return;
     c.awakened_ = true;
-    pending_start_.push_back(&c);
-    guarded(c, [&] { c.awake(); });
+    // A type known to have no Start is started at once; the first of a type finds out.
+    if (c.type_->hooks & kHookStart)
+        pending_start_.push_back(&c);
+    else
+        c.started_ = true;
+    if (c.type_->hooks & kHookAwake)
+        guarded(c, [&] { c.awake(); });
 }
 
 void World::enable_component(Component& c)
@@ -168,7 +173,8 @@ void World::enable_component(Component& c)
     if (c.enable_notified_ || !c.enabled_ || c.dead_ || !c.object_->active_in_hierarchy_)
         return;
     c.enable_notified_ = true;
-    guarded(c, [&] { c.on_enable(); });
+    if (c.type_->hooks & kHookEnable)
+        guarded(c, [&] { c.on_enable(); });
 }
 
 void World::disable_component(Component& c)
@@ -176,7 +182,8 @@ void World::disable_component(Component& c)
     if (!c.enable_notified_)
         return;
     c.enable_notified_ = false;
-    guarded(c, [&] { c.on_disable(); });
+    if (c.type_->hooks & kHookDisable)
+        guarded(c, [&] { c.on_disable(); });
 }
 
 void World::set_component_enabled(Component& c, bool enabled)
@@ -444,7 +451,8 @@ void World::destroy_component_now(Component& c)
     if (c.enable_notified_)
         disable_component(c);
     if (c.awakened_)
-        guarded(c, [&] { c.on_destroy(); });
+        if (c.type_->hooks & kHookDestroy)
+            guarded(c, [&] { c.on_destroy(); });
     scheduler_.stop_owner(c);
     cancel_invoke(c);
     c.dead_ = true;
@@ -474,7 +482,8 @@ void World::destroy_now(Object& o)
         if (c.enable_notified_)
             disable_component(c);
         if (c.awakened_)
-            guarded(c, [&] { c.on_destroy(); });
+            if (c.type_->hooks & kHookDestroy)
+                guarded(c, [&] { c.on_destroy(); });
         scheduler_.stop_owner(c);
         cancel_invoke(c);
         c.dead_ = true;
