@@ -3,10 +3,12 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
+#include <thread>
 
 namespace platform
 {
@@ -76,16 +78,26 @@ std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error
     const int pad = int(kSdfSpread);
     const float dist_scale = 127.0f / kSdfSpread;
     for (uint32_t cp = 32; cp < 256; ++cp)
-    {
-        if (cp >= 127 && cp < 160)
-            continue;
-        if (!stbtt_FindGlyphIndex(&info, int(cp)))
-            continue;
-        Baked b{cp, nullptr, 0, 0, 0, 0};
-        b.pixels = stbtt_GetCodepointSDF(&info, f->scale_, int(cp), pad, 128, dist_scale, &b.w,
-                                         &b.h, &b.xoff, &b.yoff);
-        baked.push_back(b);
-    }
+        if ((cp < 127 || cp >= 160) && stbtt_FindGlyphIndex(&info, int(cp)))
+            baked.push_back(Baked{cp, nullptr, 0, 0, 0, 0});
+    // Distance fields are the slow part of start-up; the glyphs are independent and stb_truetype
+    // only reads the font, so they are rendered on a few threads.
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::atomic<size_t> next{0};
+    auto render = [&] {
+        for (size_t i = next++; i < baked.size(); i = next++)
+        {
+            Baked& b = baked[i];
+            b.pixels = stbtt_GetCodepointSDF(&info, f->scale_, int(b.cp), pad, 128, dist_scale,
+                                             &b.w, &b.h, &b.xoff, &b.yoff);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < workers; ++t)
+        pool.emplace_back(render);
+    render();
+    for (std::thread& t : pool)
+        t.join();
     const int size = 512;
     std::vector<stbrp_rect> rects(baked.size());
     for (size_t i = 0; i < baked.size(); ++i)
