@@ -444,19 +444,25 @@ void World::destroy_immediate(Object& o)
     destroy_now(o);
 }
 
-void World::destroy_component_now(Component& c)
+// The end of a component: on_disable and on_destroy as it had them, its routines and delayed
+// calls gone, every Ref to it missing. The storage is freed by the caller's rules.
+void World::end_component(Component& c)
 {
-    if (c.dead_)
-        return;
     if (c.enable_notified_)
         disable_component(c);
-    if (c.awakened_)
-        if (c.type_->hooks & kHookDestroy)
-            guarded(c, [&] { c.on_destroy(); });
+    if (c.awakened_ && (c.type_->hooks & kHookDestroy))
+        guarded(c, [&] { c.on_destroy(); });
     scheduler_.stop_owner(c);
     cancel_invoke(c);
     c.dead_ = true;
     c.release_handle();
+}
+
+void World::destroy_component_now(Component& c)
+{
+    if (c.dead_)
+        return;
+    end_component(c);
     components_dirty_ = true;
     auto& list = c.object_->components_;
     list.erase(std::find(list.begin(), list.end(), &c));
@@ -479,15 +485,7 @@ void World::destroy_now(Object& o)
     for (size_t i = o.components_.size(); i-- > 0;)
     {
         Component& c = *o.components_[i];
-        if (c.enable_notified_)
-            disable_component(c);
-        if (c.awakened_)
-            if (c.type_->hooks & kHookDestroy)
-                guarded(c, [&] { c.on_destroy(); });
-        scheduler_.stop_owner(c);
-        cancel_invoke(c);
-        c.dead_ = true;
-        c.release_handle();
+        end_component(c);
         if (!live)
             c.type_->destruct(&c);
     }

@@ -149,6 +149,7 @@ private:
     void run_destructions();
     void destroy_now(Object& o);
     void destroy_component_now(Component& c);
+    void end_component(Component& c);
     void unload_scene();
     void compact_components();
     void compact_roots();
