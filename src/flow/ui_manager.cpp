@@ -1,12 +1,13 @@
 #include "flow/ui_manager.h"
 
 #include "flow/game_manager.h"
-#include "flow/late_call.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
+#include "player/auto_shoot_weapon_controller.h"
+#include "player/player_weapon_controller.h"
 
 #include <algorithm>
 
@@ -128,9 +129,10 @@ void UIManager::UpdateSettingButton()
 
 void UIManager::ActivateGun(int index)
 {
-    // The player's weapon control brings the gun up; without one in the scene the choice stays
-    // in selectedWeapon.
-    call_on_first(world(), "PlayerWeaponController", "ActiveGun", {index});
+    // The player's weapon control brings the gun up; without one in the scene (the main menu)
+    // the choice stays in selectedWeapon.
+    if (PlayerWeaponController* control = PlayerWeaponController::instance.get())
+        control->ActiveGun(index);
 }
 
 void UIManager::EnableGunButton(int buttonNumber)
@@ -191,6 +193,8 @@ void UIManager::ActiveSelectedGunFrame(int gunIndex)
 
 void UIManager::ActivateAutoShootWeapon(int index)
 {
-    call_on_first(world(), "AutoShootWeaponController", "ActivateAutoShootWeapon", {index});
+    PlayerWeaponController* control = PlayerWeaponController::instance.get();
+    if (control && control->autoWeaponController)
+        control->autoWeaponController->ActivateAutoShootWeapon(index);
 }
 } // namespace game

@@ -1,8 +1,9 @@
 #include "player/camera_movement.h"
 
-#include "flow/late_call.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "player/player_car_controller.h"
+#include "player/player_weapon_controller.h"
 
 namespace game
 {
@@ -68,7 +69,9 @@ platform::Routine CameraMovement::change_view(int index, float delay)
     if (delay > 0)
         co_await platform::wait_seconds(delay);
     cameraViewIndex = index;
-    // The player's health bar of the new view; the car controller may not be in this scene.
-    call_on_first(world(), "PlayerCarController", "ActiveViewHealthBar", {index});
+    // The player's health bar of the new view, through the weapon control's car controller.
+    PlayerWeaponController* control = PlayerWeaponController::instance.get();
+    if (control && control->playerCarController)
+        control->playerCarController->ActiveViewHealthBar(index);
 }
 } // namespace game
