@@ -308,7 +308,8 @@ struct TypeInfo : RecordInfo
     void (*destruct)(Component*) = nullptr;
     void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
     std::vector<OpInfo> ops;
-    mutable uint32_t hooks = ~0u; // see HookBits
+    std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
+    mutable uint32_t hooks = ~0u;   // see HookBits
     const OpInfo* op(std::string_view n) const;
 };
 
@@ -522,6 +523,9 @@ template <class T> bool register_component(const char* name, void (*body)(TypeBu
     info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
     TypeBuilder<T> b(info);
     body(b);
+    for (size_t i = 0; i < info.fields.size(); ++i)
+        if (info.fields[i].type->remap)
+            info.ref_fields.push_back(i);
     TypeSlot<T>::info = &info;
     register_type(&info);
     return true;

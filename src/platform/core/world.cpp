@@ -61,7 +61,8 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
     else
         o = new Object(*this);
     o->name.assign(name);
-    o->tag.assign("Untagged");
+    if (o->tag != "Untagged") // a pooled object usually has it already
+        o->tag.assign("Untagged");
     o->layer = 0;
     o->transform_ = Transform(*o);
     o->parent_ = parent;
@@ -329,10 +330,12 @@ void World::remap_tree(Object& o, const Remap& r)
 {
     for (Component* c : o.components_)
     {
-        void* self = c->type_->self(c);
-        for (const FieldInfo& f : c->type_->fields)
-            if (f.type->remap)
-                f.type->remap(f.address(self), r);
+        const TypeInfo& t = *c->type_;
+        if (t.ref_fields.empty())
+            continue;
+        void* self = t.self(c);
+        for (size_t i : t.ref_fields)
+            t.fields[i].type->remap(t.fields[i].address(self), r);
     }
     for (Object* child : o.children_)
         remap_tree(*child, r);
