@@ -1,68 +1,170 @@
 #include "damage/particle_manager.h"
 
+#include "damage/damage_particle_refs.h"
 #include "platform/core/registry.h"
+#include "platform/core/world.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 
 namespace game
 {
 GW_COMPONENT(ParticleManager)
 {
-    GW_FIELD(damage_numbers);
-    GW_FIELD(car_sparks);
-    GW_FIELD(blood);
-    GW_FIELD(burns);
-    GW_FIELD(ice_crystals);
-    GW_OP(GenerateDamageValueParticle);
+    GW_FIELD(particle);
+    GW_FIELD(coin);
+    GW_FIELD(bulletCarCollisionParticle);
+    GW_FIELD(bloodParticle);
+    GW_FIELD(carCollisionParticle);
+    GW_FIELD(fireCollisionParticle);
+    GW_FIELD(simpleBombParticle);
+    GW_FIELD(iceCrystleParticle);
+    GW_FIELD(damageTextParticle);
+    GW_FIELD(mainCamera);
+    GW_OP(GenerateParticle);
     GW_OP(GenerateBulletCarCollisionParticle);
     GW_OP(GenerateBulletCharCollisionParticle);
+    GW_OP(GenerateCarCollisionParticle);
+    GW_OP(GenerateSimpleBombExplosionParticle);
     GW_OP(GenerateFireCollisionParticle);
     GW_OP(GenerateIceCrystleParticle);
+    GW_OP(GenerateDamageValueParticle);
+    GW_OP(InstantateCoin);
+    GW_OP(InstantiateCoinParticle);
 }
 
 void ParticleManager::awake()
 {
     instance = this;
+    if (platform::Camera* cam = platform::Camera::main(world()))
+        mainCamera = cam;
+}
+
+platform::Object* ParticleManager::copy_at(const platform::Ref<platform::Object>& tmpl,
+                                           const char* field, platform::vec3 pos,
+                                           bool template_rotation)
+{
+    if (!tmpl)
+    {
+        platform::report_fault(*this, field, "no template to copy");
+        return nullptr;
+    }
+    platform::quat rotation =
+        template_rotation ? tmpl->transform().rotation() : platform::quat(1, 0, 0, 0);
+    return &world().instantiate(*tmpl, pos, rotation);
+}
+
+void ParticleManager::ride_on(platform::Object* effect,
+                              const platform::Ref<platform::Object>& parent)
+{
+    if (effect && parent)
+        effect->set_parent(parent.get(), true);
+}
+
+void ParticleManager::GenerateParticle(platform::vec3 pos)
+{
+    copy_at(particle, "particle", pos, false);
+}
+
+void ParticleManager::GenerateBulletCarCollisionParticle(platform::vec3 pos)
+{
+    if (copy_at(bulletCarCollisionParticle, "bulletCarCollisionParticle", pos))
+        ++car_sparks;
+}
+
+void ParticleManager::GenerateBulletCharCollisionParticle(platform::vec3 pos)
+{
+    if (copy_at(bloodParticle, "bloodParticle", pos))
+        ++blood;
+}
+
+void ParticleManager::GenerateCarCollisionParticle(platform::vec3 pos)
+{
+    copy_at(carCollisionParticle, "carCollisionParticle", pos);
+}
+
+void ParticleManager::GenerateSimpleBombExplosionParticle(platform::vec3 pos)
+{
+    copy_at(simpleBombParticle, "simpleBombParticle", pos);
+}
+
+void ParticleManager::GenerateFireCollisionParticle(platform::vec3 pos,
+                                                    platform::Ref<platform::Object> parent)
+{
+    platform::Object* fire = copy_at(fireCollisionParticle, "fireCollisionParticle", pos);
+    ride_on(fire, parent); // the flames ride on what was hit
+    if (fire)
+        ++burns;
+}
+
+void ParticleManager::GenerateIceCrystleParticle(platform::vec3 pos,
+                                                 platform::Ref<platform::Object> parent)
+{
+    platform::Object* ice = copy_at(iceCrystleParticle, "iceCrystleParticle", pos);
+    ride_on(ice, parent);
+    if (ice)
+        ++ice_crystals;
 }
 
 namespace
 {
-std::string at(platform::vec3 p)
+// Places a fresh interface copy with its rectangle's reference point at a screen pixel. Its
+// layout has not run yet, so the move is written as the anchored position rather than the
+// transform, which the first layout would put back.
+void place_on_screen(platform::Object& label, platform::vec2 pixel)
 {
-    return describe_vec(p.x, p.y, p.z);
+    label.transform().set_position({pixel.x, pixel.y, 0});
+    platform::RectTransform* rect = label.get_component<platform::RectTransform>();
+    platform::Object* up = label.parent();
+    platform::RectTransform* parent_rect =
+        up ? up->get_component<platform::RectTransform>() : nullptr;
+    if (!rect || !parent_rect)
+        return;
+    platform::vec2 size = parent_rect->rect_size();
+    platform::vec2 lo = -parent_rect->pivot * size;
+    platform::vec2 amin = lo + size * rect->anchorMin;
+    platform::vec2 amax = lo + size * rect->anchorMax;
+    platform::vec2 ref = amin + (amax - amin) * rect->pivot;
+    rect->anchoredPosition = platform::vec2(label.transform().local_position()) - ref;
 }
 } // namespace
 
-void ParticleManager::GenerateDamageValueParticle(platform::vec3 position, int damage)
+void ParticleManager::GenerateDamageValueParticle(platform::vec3 pos, int value)
 {
+    if (!damageTextParticle)
+    {
+        platform::report_fault(*this, "damageTextParticle", "no template to copy");
+        return;
+    }
+    if (!mainCamera)
+    {
+        platform::report_fault(*this, "mainCamera", "no camera to place a damage number");
+        return;
+    }
+    platform::vec3 screen = mainCamera->world_to_screen_point(pos);
+    platform::Object* layer = damageTextParticle->parent();
+    platform::Object& label = layer ? world().instantiate(*damageTextParticle, *layer)
+                                    : world().instantiate(*damageTextParticle);
+    label.transform().set_rotation(platform::quat(1, 0, 0, 0));
+    place_on_screen(label, platform::vec2(screen));
+    if (DamageParticleRefs* refs = label.get_component<DamageParticleRefs>())
+        refs->SetTextValue(value);
+    else
+        platform::report_fault(*this, "damageTextParticle",
+                               "the template has no "
+                               "DamageParticleRefs");
+    label.set_active(true);
     ++damage_numbers;
-    note_stub_call(*this, received, "GenerateDamageValueParticle",
-                   at(position) + ", " + std::to_string(damage));
 }
 
-void ParticleManager::GenerateBulletCarCollisionParticle(platform::vec3 position)
+void ParticleManager::InstantateCoin(platform::vec3 pos, int count)
 {
-    ++car_sparks;
-    note_stub_call(*this, received, "GenerateBulletCarCollisionParticle", at(position));
+    for (int i = 0; i < count; ++i)
+        if (platform::Object* c = copy_at(coin, "coin", pos))
+            c->set_active(true);
 }
 
-void ParticleManager::GenerateBulletCharCollisionParticle(platform::vec3 position)
+void ParticleManager::InstantiateCoinParticle(platform::vec3 pos)
 {
-    ++blood;
-    note_stub_call(*this, received, "GenerateBulletCharCollisionParticle", at(position));
-}
-
-void ParticleManager::GenerateFireCollisionParticle(platform::vec3 position,
-                                                    platform::Ref<platform::Object> parent)
-{
-    ++burns;
-    note_stub_call(*this, received, "GenerateFireCollisionParticle",
-                   at(position) + ", " + (parent ? parent->path() : "none"));
-}
-
-void ParticleManager::GenerateIceCrystleParticle(platform::vec3 position,
-                                                 platform::Ref<platform::Object> parent)
-{
-    ++ice_crystals;
-    note_stub_call(*this, received, "GenerateIceCrystleParticle",
-                   at(position) + ", " + (parent ? parent->path() : "none"));
+    copy_at(particle, "particle", pos, false);
 }
 } // namespace game

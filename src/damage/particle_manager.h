@@ -1,11 +1,16 @@
-// ParticleManager: the effect service of hits (sparks, blood, burns, ice crystals, damage numbers).
-// The effects themselves come with the hit particles; until then every request is counted.
+// ParticleManager: the one effect service of a scene. Every request makes a fresh copy of a
+// template (sparks, blood, ram sparks, fire, bomb smoke, ice crystals, a floating damage number,
+// coins, a coin burst); nothing is reused, and each copy removes itself by its own settings.
 #pragma once
 
-#include "damage/stub_calls.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+
+namespace platform
+{
+class Camera;
+}
 
 namespace game
 {
@@ -13,23 +18,41 @@ class ParticleManager final : public platform::Component
 {
 public:
     static inline platform::Ref<ParticleManager> instance;
+    platform::Ref<platform::Object> particle; // the coin burst, also the generic effect
+    platform::Ref<platform::Object> coin;
+    platform::Ref<platform::Object> bulletCarCollisionParticle;
+    platform::Ref<platform::Object> bloodParticle;
+    platform::Ref<platform::Object> carCollisionParticle;
+    platform::Ref<platform::Object> fireCollisionParticle;
+    platform::Ref<platform::Object> simpleBombParticle;
+    platform::Ref<platform::Object> iceCrystleParticle;
+    platform::Ref<platform::Object> damageTextParticle; // inactive, under the interface layer
+    platform::Ref<platform::Camera> mainCamera;
 
-    void GenerateDamageValueParticle(platform::vec3 position, int damage);
-    void GenerateBulletCarCollisionParticle(platform::vec3 position);
-    void GenerateBulletCharCollisionParticle(platform::vec3 position);
-    void GenerateFireCollisionParticle(platform::vec3 position,
-                                       platform::Ref<platform::Object> parent);
-    void GenerateIceCrystleParticle(platform::vec3 position,
-                                    platform::Ref<platform::Object> parent);
+    void GenerateParticle(platform::vec3 pos);
+    void GenerateBulletCarCollisionParticle(platform::vec3 pos);
+    void GenerateBulletCharCollisionParticle(platform::vec3 pos);
+    void GenerateCarCollisionParticle(platform::vec3 pos);
+    void GenerateSimpleBombExplosionParticle(platform::vec3 pos);
+    void GenerateFireCollisionParticle(platform::vec3 pos, platform::Ref<platform::Object> parent);
+    void GenerateIceCrystleParticle(platform::vec3 pos, platform::Ref<platform::Object> parent);
+    void GenerateDamageValueParticle(platform::vec3 pos, int value);
+    void InstantateCoin(platform::vec3 pos, int count);
+    void InstantiateCoinParticle(platform::vec3 pos);
 
+    // Effects made so far by kind, for tests and benchmarks.
     int damage_numbers = 0;
     int car_sparks = 0;
     int blood = 0;
     int burns = 0;
     int ice_crystals = 0;
-    StubCalls received;
 
 private:
     void awake() override;
+    // A copy of `tmpl` at pos, with the template's rotation or none; null (and a fault naming
+    // `field`) when the template is missing.
+    platform::Object* copy_at(const platform::Ref<platform::Object>& tmpl, const char* field,
+                              platform::vec3 pos, bool template_rotation = true);
+    void ride_on(platform::Object* effect, const platform::Ref<platform::Object>& parent);
 };
 } // namespace game

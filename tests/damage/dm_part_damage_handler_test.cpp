@@ -360,8 +360,8 @@ TEST(DMPartDamageHandler, IceHitsFeedTheFreeze)
     Unit u(unit({part("Door", 75), part("Body", 500, "CarUpperBody")}, "Body"));
     u.part("Door").DamagePart(7, nullptr, true);
     auto& ice = *u.obj("Car")->get_component<IceEffectHandler>();
-    EXPECT_FLOAT_EQ(ice.ice_damage_sum, 7);
-    EXPECT_EQ(ice.received.last, "SetTargetIceEffect(7, 500)");
+    EXPECT_FLOAT_EQ(ice.currentEffectHealth, 7);
+    EXPECT_FLOAT_EQ(ice.tempTarget, 7.0f / 500) << "against the module-health part's start health";
 }
 
 TEST(HealthHandler, DeadStaysDead)

@@ -40,7 +40,8 @@ const char* kScene = R"({"objects": [
   {"name": "Wall", "layer": 9, "transform": {"position": [0, 0, 20], "scale": [100, 100, 1]},
    "components": [{"type": "BoxCollider"}]},
   {"prefab": "weapon_upgrades"},
-  {"name": "Effects", "components": [{"type": "ParticleManager"}]},
+  {"name": "Effects", "components": [{"type": "ParticleManager",
+      "bulletCarCollisionParticle": "prefab:fx_sparks", "fireCollisionParticle": "prefab:fx_fire"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform",
       "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
     {"name": "Aim", "id": "aim", "components": [{"type": "RectTransform", "sizeDelta": [40, 40]},

@@ -231,4 +231,26 @@ void FieldCodec<MaterialPtr>::dump(const MaterialPtr& v, Json& out)
     if (v->main_texture)
         out["texture"] = v->main_texture->name;
 }
+
+bool FieldCodec<TexturePtr>::load(const Json& j, TexturePtr& v, LoadContext& c)
+{
+    if (j.is_null())
+    {
+        v = nullptr;
+        return true;
+    }
+    std::string name = j.is_string() ? j.get<std::string>() : "";
+    v = builtin_texture(name);
+    if (!v)
+        c.error("unknown texture \"" + name + "\"");
+    return v != nullptr;
+}
+
+void FieldCodec<TexturePtr>::dump(const TexturePtr& v, Json& out)
+{
+    if (v)
+        out = v->name;
+    else
+        out = nullptr;
+}
 } // namespace platform

@@ -27,4 +27,13 @@ template <> struct FieldCodec<MaterialPtr>
     static void dump(const MaterialPtr& v, Json& out);
     static bool is_set(const MaterialPtr& v) { return v != nullptr; }
 };
+
+// A texture in data: a built-in texture name ("ice"), or null.
+template <> struct FieldCodec<TexturePtr>
+{
+    static std::string name() { return "texture"; }
+    static bool load(const Json& j, TexturePtr& v, LoadContext& c);
+    static void dump(const TexturePtr& v, Json& out);
+    static bool is_set(const TexturePtr& v) { return v != nullptr; }
+};
 } // namespace platform

@@ -1,0 +1,311 @@
+// The effect service with the game's own effect templates: copies at the requested place that
+// remove themselves, fire riding on what it hit, floating damage numbers, coins that fly to the
+// counter and pay, and scenery variants.
+#include "damage/activate_random_object.h"
+#include "damage/coin_move_to_target.h"
+#include "damage/damage_particle_refs.h"
+#include "damage/particle_manager.h"
+#include "flow/game_manager.h"
+#include "platform/core/world.h"
+#include "platform/data/data_folder.h"
+#include "platform/data/scene_loader.h"
+#include "platform/data/settings_store.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/particles_system.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/interface.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace game;
+using platform::vec3;
+
+namespace
+{
+const char* kScene = R"({"objects": [
+  {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 2, -10]},
+   "components": [{"type": "Camera"}]},
+  {"prefab": "game_manager"},
+  {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform",
+      "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+   "children": [{"prefab": "damage_text", "id": "damageTemplate", "active": false}]},
+  {"name": "Counter", "id": "counter", "transform": {"position": [0, 6, 0]}},
+  {"prefab": "coin", "id": "coinTemplate", "active": false,
+   "components": [{"type": "CoinMoveToTarget", "targetTransform": "#counter"}]},
+  {"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [50, 1, 50]},
+   "components": [{"type": "BoxCollider"}]},
+  {"name": "Effects", "components": [{"type": "ParticleManager",
+      "particle": "prefab:fx_coin_burst", "coin": "#coinTemplate",
+      "bulletCarCollisionParticle": "prefab:fx_sparks", "bloodParticle": "prefab:fx_blood",
+      "carCollisionParticle": "prefab:fx_car_collision", "fireCollisionParticle": "prefab:fx_fire",
+      "simpleBombParticle": "prefab:fx_bomb", "iceCrystleParticle": "prefab:fx_ice",
+      "damageTextParticle": "#damageTemplate"}]},
+  {"name": "Car", "transform": {"position": [3, 0, 4]}}
+]})";
+
+struct Effects
+{
+    std::string folder;
+    platform::World world;
+    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
+
+    explicit Effects(const char* scene = kScene)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "gw-fx-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+        platform::set_data_folder(folder);
+        platform::settings().open(folder);
+        std::string layer_error;
+        EXPECT_TRUE(
+            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
+            << layer_error;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(assets.build_scene_text(world, scene, "effects.json", errors))
+            << (errors.empty() ? "" : errors[0]);
+        step();
+    }
+    ~Effects()
+    {
+        platform::set_data_folder("");
+        std::filesystem::remove_all(folder);
+    }
+    void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            world.frame(1.0 / 60);
+    }
+    ParticleManager& fx() const { return *ParticleManager::instance; }
+    int count(const char* name) const
+    {
+        int n = 0;
+        std::function<void(const platform::Object&)> walk = [&](const platform::Object& o) {
+            n += o.name == name && o.active_in_hierarchy();
+            for (const platform::Object* c : o.children())
+                walk(*c);
+        };
+        for (const platform::Object* r : world.roots())
+            walk(*r);
+        return n;
+    }
+};
+} // namespace
+
+TEST(ParticleManager, EachEffectIsACopyAtThePlaceThatRemovesItself)
+{
+    using Op = void (ParticleManager::*)(vec3);
+    struct Case
+    {
+        const char* what;
+        Op op;
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"spark", &ParticleManager::GenerateBulletCarCollisionParticle, "FxSparks(Clone)"},
+        {"blood", &ParticleManager::GenerateBulletCharCollisionParticle, "FxBlood(Clone)"},
+        {"ram", &ParticleManager::GenerateCarCollisionParticle, "FxCarCollision(Clone)"},
+        {"bomb", &ParticleManager::GenerateSimpleBombExplosionParticle, "FxBomb(Clone)"},
+        {"generic", &ParticleManager::GenerateParticle, "FxCoinBurst(Clone)"},
+        {"coin burst", &ParticleManager::InstantiateCoinParticle, "FxCoinBurst(Clone)"},
+    };
+    Effects e;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        (e.fx().*c.op)(vec3(1, 2, 3));
+        platform::Object* copy = e.world.find(c.copy);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->parent(), nullptr);
+        EXPECT_EQ(copy->transform().position(), vec3(1, 2, 3));
+        platform::Ref<platform::Object> alive = copy;
+        e.step();
+        EXPECT_GT(copy->get_component<platform::ParticleSystem>()->particle_count(), 0);
+        e.step(3 * 60);
+        EXPECT_FALSE(alive) << "gone after its own lifetime";
+    }
+    EXPECT_TRUE(e.world.faults().empty());
+}
+
+TEST(ParticleManager, FireRidesOnTheHitObjectStopsAndGoes)
+{
+    Effects e;
+    platform::Object& car = *e.world.find("Car");
+    e.fx().GenerateFireCollisionParticle(vec3(3, 1, 4), &car);
+    platform::Object* fire = e.world.find("FxFire(Clone)");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->parent(), &car);
+    EXPECT_NEAR(glm::distance(fire->transform().position(), vec3(3, 1, 4)), 0, 1e-5f)
+        << "attached keeping its world place";
+    car.transform().set_position(vec3(-2, 0, 4));
+    EXPECT_NEAR(glm::distance(fire->transform().position(), vec3(-2, 1, 4)), 0, 1e-5f);
+    auto& flames = *fire->get_component<platform::ParticleSystem>();
+    e.step(80);
+    EXPECT_TRUE(flames.is_playing());
+    e.step(20);
+    EXPECT_FALSE(flames.is_playing()) << "stopped 1.5 s after it appeared";
+    platform::Ref<platform::Object> alive = fire;
+    e.step(60);
+    EXPECT_FALSE(alive) << "removed once its last flame died";
+    EXPECT_EQ(e.fx().burns, 1);
+}
+
+TEST(ParticleManager, IceCrystalsRideOnTheHitObjectOrStandAlone)
+{
+    Effects e;
+    platform::Object& car = *e.world.find("Car");
+    e.fx().GenerateIceCrystleParticle(vec3(3, 1, 4), &car);
+    e.fx().GenerateIceCrystleParticle(vec3(0, 1, 0), nullptr);
+    ASSERT_EQ(car.child_count(), 1);
+    EXPECT_EQ(car.child(0)->name, "FxIce(Clone)");
+    EXPECT_EQ(e.count("FxIce(Clone)"), 2);
+}
+
+TEST(ParticleManager, DamageNumberShowsTheValueAtTheScreenPointForOneSecond)
+{
+    Effects e;
+    vec3 hit(1, 1.5f, 5);
+    vec3 want = platform::Camera::main(e.world)->world_to_screen_point(hit);
+    e.fx().GenerateDamageValueParticle(hit, 37);
+    ASSERT_EQ(e.count("DamageText(Clone)"), 1);
+    platform::Object* label = e.world.find("DamageText(Clone)");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parent(), e.world.find("Canvas")) << "under the template's own parent";
+    EXPECT_EQ(label->find_child("Label")->get_component<platform::Text>()->text, "37");
+    platform::point_over_interface(e.world, {0, 0}); // lays the interface out
+    platform::vec2 at = label->get_component<platform::RectTransform>()->screen_center();
+    EXPECT_NEAR(at.x, want.x, 0.5f);
+    EXPECT_NEAR(at.y, want.y, 0.5f);
+    platform::Ref<platform::Object> alive = label;
+    e.step(55);
+    EXPECT_TRUE(alive);
+    e.step(10);
+    EXPECT_FALSE(alive) << "one second of game time";
+    EXPECT_EQ(e.count("DamageText"), 0) << "the template stays inactive";
+}
+
+TEST(ParticleManager, AMissingTemplateIsReportedAndMakesNothing)
+{
+    Effects e(R"({"objects": [{"name": "Effects", "components": [{"type": "ParticleManager"}]}]})");
+    size_t objects = e.world.object_count();
+    e.fx().GenerateBulletCarCollisionParticle(vec3(0));
+    e.fx().GenerateDamageValueParticle(vec3(0), 5);
+    e.fx().InstantateCoin(vec3(0), 2);
+    EXPECT_EQ(e.world.object_count(), objects);
+    ASSERT_GE(e.world.faults().size(), 2u);
+    EXPECT_NE(e.world.faults()[0].text.find("bulletCarCollisionParticle"), std::string::npos);
+    EXPECT_EQ(e.fx().car_sparks, 0);
+}
+
+TEST(CoinMoveToTarget, PopsUpThenHomesAndPaysTwentyOnce)
+{
+    Effects e;
+    int coins_before = GameManager::instance->coinCount;
+    e.fx().InstantateCoin(vec3(0, 1, 2), 1);
+    platform::Object* coin = e.world.find("Coin(Clone)");
+    ASSERT_NE(coin, nullptr);
+    auto& mover = *coin->get_component<CoinMoveToTarget>();
+    EXPECT_GE(mover.delayTimeToMove, 0.5f);
+    EXPECT_LE(mover.delayTimeToMove, 1.0f);
+    platform::Ref<platform::Rigidbody> body = coin->get_component<platform::Rigidbody>();
+    int popping = static_cast<int>(mover.delayTimeToMove * 60) - 2;
+    e.step(popping);
+    EXPECT_TRUE(body) << "still tumbling under physics";
+    EXPECT_GT(coin->transform().position().y, 1.0f) << "kicked upwards";
+    e.step(4);
+    EXPECT_FALSE(body) << "homing moves it by hand";
+    platform::Ref<platform::Object> alive = coin;
+    int frames = 0;
+    while (alive && frames < 200)
+    {
+        e.step();
+        ++frames;
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_LT(frames, 75) << "the homing reaches the counter within about a second";
+    EXPECT_EQ(GameManager::instance->coinCount, coins_before + CoinMoveToTarget::kCoinValue);
+    EXPECT_EQ(e.count("FxCoinBurst(Clone)"), 1);
+    e.step(30);
+    EXPECT_EQ(GameManager::instance->coinCount, coins_before + 20) << "paid once";
+}
+
+TEST(CoinMoveToTarget, PopUpLastsLongerInRealTimeDuringSlowMotion)
+{
+    Effects e;
+    e.world.time().set_time_scale(0.3f);
+    e.fx().InstantateCoin(vec3(0, 1, 2), 1);
+    auto& mover = *e.world.find("Coin(Clone)")->get_component<CoinMoveToTarget>();
+    platform::Ref<platform::Rigidbody> body = mover.rb;
+    e.step(static_cast<int>(mover.delayTimeToMove / 0.3f * 60) - 3);
+    EXPECT_TRUE(body);
+    e.step(6);
+    EXPECT_FALSE(body);
+    e.world.time().set_time_scale(1);
+}
+
+TEST(CoinMoveToTarget, SeveralCoinsEachPay)
+{
+    Effects e;
+    int coins_before = GameManager::instance->coinCount;
+    e.fx().InstantateCoin(vec3(0, 1, 2), 3);
+    EXPECT_EQ(e.count("Coin(Clone)"), 3);
+    e.step(240);
+    EXPECT_EQ(e.count("Coin(Clone)"), 0);
+    EXPECT_EQ(GameManager::instance->coinCount, coins_before + 60);
+}
+
+TEST(ActivateRandomObject, EachMarkerPassLeavesExactlyOneVariant)
+{
+    Effects e(R"({"objects": [
+      {"name": "Shop", "components": [{"type": "BoxCollider", "isTrigger": true},
+          {"type": "ActivateRandomObject", "randomObjects": ["#a", "#b", "#c"]}],
+       "children": [{"name": "A", "id": "a"}, {"name": "B", "id": "b"}, {"name": "C", "id": "c"}]},
+      {"name": "Empty", "components": [{"type": "ActivateRandomObject"}]},
+      {"name": "Marker", "tag": "RandomObjectActivator", "components": [{"type": "BoxCollider"}]},
+      {"name": "Other", "components": [{"type": "BoxCollider"}]}]})");
+    platform::Object& shop = *e.world.find("Shop");
+    auto& variants = *shop.get_component<ActivateRandomObject>();
+    auto* marker = e.world.find("Marker")->get_component<platform::Collider>();
+    auto* other = e.world.find("Other")->get_component<platform::Collider>();
+    auto active = [&] {
+        int n = 0;
+        for (auto& v : variants.randomObjects)
+            n += v->active_self();
+        return n;
+    };
+    platform::ComponentAccess::trigger_enter(variants, *other);
+    EXPECT_EQ(active(), 3) << "only the marker's tag counts";
+    bool seen[3] = {};
+    for (int pass = 0; pass < 30; ++pass)
+    {
+        platform::ComponentAccess::trigger_enter(variants, *marker);
+        ASSERT_EQ(active(), 1);
+        for (int i = 0; i < 3; ++i)
+            seen[i] |= variants.randomObjects[static_cast<size_t>(i)]->active_self();
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    auto& empty = *e.world.find("Empty")->get_component<ActivateRandomObject>();
+    platform::ComponentAccess::trigger_enter(empty, *marker); // changes nothing
+}
+
+TEST(DamageParticleRefs, ShowsTheValueInDecimalDigits)
+{
+    constexpr std::pair<int, const char*> cases[] = {{0, "0"}, {7, "7"}, {250, "250"}, {-3, "-3"}};
+    Effects e(R"({"objects": [{"name": "N", "id": "n", "active": false, "components": [
+        {"type": "DamageParticleRefs", "animatedText": "#n/Text"}, {"type": "Text"}]}]})");
+    platform::Object* n = nullptr;
+    for (platform::Object* r : e.world.roots())
+        if (r->name == "N")
+            n = r;
+    ASSERT_NE(n, nullptr);
+    for (auto [value, text] : cases)
+    {
+        n->get_component<DamageParticleRefs>()->SetTextValue(value);
+        EXPECT_EQ(n->get_component<platform::Text>()->text, text);
+    }
+}
