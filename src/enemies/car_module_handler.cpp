@@ -2,6 +2,7 @@
 
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
+#include "enemies/car_animation_movement.h"
 #include "enemies/enemy_module_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
 
@@ -11,6 +12,7 @@ GW_COMPONENT(CarModuleHandler)
 {
     GW_FIELD(enemyModuleHandler);
     GW_FIELD(destructionModule);
+    GW_FIELD(carAnimationMovement);
     GW_FIELD(moduleIsDestroyed);
     GW_FIELD(tireParticleSystems);
     GW_FIELD(tireSpakleParticles);

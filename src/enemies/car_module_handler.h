@@ -13,12 +13,14 @@ class EnemyModuleHandler;
 class DestructionModuleHandler;
 class DMPartDamageHandler;
 class TirePaticlePositionHandler;
+class CarAnimationMovement;
 
 class CarModuleHandler final : public platform::Component
 {
 public:
     platform::Ref<EnemyModuleHandler> enemyModuleHandler;
     platform::Ref<DestructionModuleHandler> destructionModule;
+    platform::Ref<CarAnimationMovement> carAnimationMovement;
     bool moduleIsDestroyed = false; // no operation sets it
     std::vector<platform::Ref<TirePaticlePositionHandler>> tireParticleSystems; // by wheel
     std::vector<platform::Ref<platform::Object>> tireSpakleParticles;           // by wheel

@@ -1,9 +1,9 @@
-// EnemyModuleHandler: the record on the root of every enemy unit. The wave spawner that owns the
-// waves is not here yet: a destroyed unit is counted as a kill once and otherwise only noted.
+// EnemyModuleHandler: the record on the root of every enemy unit (car, bike, humanoid): its kind,
+// its difficulty and the links through which the wave spawner moves it without knowing its kind.
 #pragma once
 
-#include "damage/stub_calls.h"
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 #include "platform/core/registry.h"
 
 namespace game
@@ -18,15 +18,15 @@ public:
     GW_ENUM(Difficulty, Easy, Medium, Hard);
 
     EnemyModuleType enemyModule = EnemyModuleType::Car;
-    Difficulty difficulty = Difficulty::Easy;
+    Difficulty difficulty = Difficulty::Easy; // indexes the per-difficulty timing lists
     platform::Ref<CarModuleHandler> carModuleHandler;
     platform::Ref<BikeEnemyModuleHandler> bikeModuleHandler;
     bool moduleIsDestroyed = false; // kept equal to the destruction module's flag
 
-    // The unit leaves the wave; a second call finds it gone and does nothing.
+    // The unit leaves its wave; the spawner ignores a second report.
     void RemoveModuleFromCrowd();
+    void RepositionModule(platform::Ref<platform::Object> target, float delay);
 
-    bool left_crowd = false;
-    StubCalls received;
+    int crowd_reports = 0; // how often the unit reported itself destroyed (tests read it)
 };
 } // namespace game

@@ -17,6 +17,7 @@ struct Records
 {
     nlohmann::json states = nlohmann::json::array();
     std::optional<RunFigures> last_run;
+    std::optional<int> waves; // absent while no spawner has run
 };
 
 Records& records()
@@ -27,7 +28,11 @@ Records& records()
 
 nlohmann::json to_json(const RunFigures& run)
 {
-    return {{"kills", run.kills}, {"coins", run.coins}, {"timerSeconds", run.timerSeconds}};
+    nlohmann::json j = {
+        {"kills", run.kills}, {"coins", run.coins}, {"timerSeconds", run.timerSeconds}};
+    if (records().waves)
+        j["waves"] = *records().waves;
+    return j;
 }
 
 const bool g_sections = [] {
@@ -58,6 +63,11 @@ void record_game_state(std::uint64_t frame, const std::string& state)
 void record_run(const RunFigures& run)
 {
     records().last_run = run;
+}
+
+void record_waves(int waves)
+{
+    records().waves = waves;
 }
 
 void clear_flow_records()

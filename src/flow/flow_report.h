@@ -18,6 +18,8 @@ struct RunFigures
 // Called by the game controller on every state change and when a run scene closes.
 void record_game_state(std::uint64_t frame, const std::string& state);
 void record_run(const RunFigures& run);
+// Called by the wave spawner with the number of waves it has built in this run scene.
+void record_waves(int waves);
 // Forgets what was recorded (tests run several flows in one process).
 void clear_flow_records();
 

@@ -172,7 +172,7 @@ TEST(DestructionModule, HitThatKillsPartAndUnitTearsEverythingApartOnce)
         EXPECT_FALSE(u.in_list(u.part(p)));
     }
     EXPECT_FALSE(u.health("Bonnet").is_dead()) << "torn off alive";
-    EXPECT_TRUE(u.record().left_crowd);
+    EXPECT_EQ(u.record().crowd_reports, 1);
     EXPECT_TRUE(u.record().moduleIsDestroyed);
     EXPECT_EQ(u.bar_text(), "-10");
     EXPECT_TRUE(SlowMotionManager::instance->slowMotion) << "an upper body asks for slow motion";
@@ -192,11 +192,11 @@ TEST(DestructionModule, DestroyedModuleIgnoresDamageAndASecondTearApart)
     Unit u(unit({part("Door", 30), part("Body", 100, "CarUpperBody")}, "Body"));
     u.module().RemoveAllParts();
     EXPECT_TRUE(u.module().moduleIsDestroyed);
-    int notices = u.record().received.calls;
+    int notices = u.record().crowd_reports;
     u.module().moduleIsDestroyed = false;
     u.module().RemoveAllParts();
     EXPECT_TRUE(u.module().moduleIsDestroyed);
-    EXPECT_EQ(u.record().received.calls, notices) << "the second call only sets the flag";
+    EXPECT_EQ(u.record().crowd_reports, notices) << "the second call only sets the flag";
     float before = u.health("Body").currentHealth;
     u.module().UpdateModuleHealth(50, nullptr);
     EXPECT_FLOAT_EQ(u.health("Body").currentHealth, before);

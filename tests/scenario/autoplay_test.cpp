@@ -19,5 +19,8 @@ TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1);
     const auto& seen = r.report["inspect"];
     ASSERT_EQ(seen.size(), 2u) << r.report.dump(1);
-    EXPECT_LT(seen[0]["value"].get<float>(), seen[1]["value"].get<float>());
+    // The first car is worn down, or already destroyed and replaced by the next wave's.
+    EXPECT_TRUE(seen[0]["value"].get<float>() < seen[1]["value"].get<float>() ||
+                r.report["run"]["kills"].get<int>() > 0)
+        << r.report["run"].dump();
 }

@@ -43,6 +43,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "UpperBody"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "Bonnet"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "TyreFR"},
+            {"frame": 2, "watch": "GameManager.enemyKillCount"},
             {"frame": 5, "pointer": "down", "x": 900, "y": 200},
             {"time": 12, "pointer": "up"}
         ]})");
@@ -63,19 +64,17 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
     int bonnet_off = first_frame(rep, "DMPartDamageHandler.destroyed", "Bonnet", true);
     int tyre_off = first_frame(rep, "DMPartDamageHandler.destroyed", "TyreFR", true);
     int ragdoll = log_frame(rep, "RagdollHandler.MakeRagdoll");
-    int crowd = log_frame(rep, "EnemyModuleHandler.RemoveModuleFromCrowd");
+    int kill = first_frame(rep, "GameManager.enemyKillCount", "", 1);
 
     ASSERT_GT(first_hit, 5) << rep["inspect"].dump(1);
     // The aimed-at door goes first, while the car lives on.
     ASSERT_GT(door_off, first_hit);
     ASSERT_GT(body_off, door_off);
     // Then the upper body's death tears the whole car apart inside one frame: every part breaks
-    // off, the driver becomes a ragdoll, then the wave is told and the car is removed.
+    // off, the driver becomes a ragdoll, then the wave is told (the kill) and the car is removed.
     EXPECT_EQ(bonnet_off, body_off);
     EXPECT_EQ(tyre_off, body_off);
     EXPECT_EQ(ragdoll, body_off + 1) << "log lines carry the frame after the hit's physics step";
-    EXPECT_EQ(crowd, ragdoll);
-    std::string log = rep["log"].dump();
-    EXPECT_LT(log.find("RagdollHandler.MakeRagdoll"), log.find("RemoveModuleFromCrowd"));
+    EXPECT_EQ(kill, body_off);
     EXPECT_EQ(rep["run"]["kills"], 1);
 }

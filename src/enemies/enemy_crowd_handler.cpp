@@ -1,0 +1,265 @@
+#include "enemies/enemy_crowd_handler.h"
+
+#include "damage/destruction_module_handler.h"
+#include "damage/dm_part_damage_handler.h"
+#include "damage/health_handler.h"
+#include "enemies/enemy_module_handler.h"
+#include "flow/flow_report.h"
+#include "flow/game_manager.h"
+#include "platform/core/world.h"
+#include "player/camera_movement.h"
+#include "progression/xp_manager.h"
+
+#include <algorithm>
+
+namespace game
+{
+namespace
+{
+// Unit counts of a random wave, [min, max): the back view has room for more cars.
+constexpr int kSideViewUnits[2] = {2, 4};
+constexpr int kBackViewUnits[2] = {3, 7};
+// The camera takes a new wave's view this long after the wave is built (seconds, scaled).
+constexpr float kCameraDelay = 0.5f;
+// Units start following their points one after another, this far apart (seconds, scaled).
+constexpr float kFirstFollowDelay = 0.5f;
+constexpr float kFollowDelayStep = 1.0f;
+} // namespace
+
+GW_RECORD(EnemyCrowdHandler::WaveData)
+{
+    GW_FIELD(enemyTypes);
+    GW_FIELD(viewType);
+    GW_FIELD(positionPattern);
+}
+
+GW_RECORD(EnemyCrowdHandler::WavePatternModuleData)
+{
+    GW_FIELD(startPosPoints);
+    GW_FIELD(targetPosPoints);
+}
+
+GW_RECORD(EnemyCrowdHandler::ViewViseWavePatterns)
+{
+    GW_FIELD(Name);
+    GW_FIELD(wavePatternModuleDatas);
+}
+
+GW_COMPONENT(EnemyCrowdHandler)
+{
+    using AnyUnit = platform::vec3 (EnemyCrowdHandler::*)();
+    using UnitInRange = platform::vec3 (EnemyCrowdHandler::*)(platform::vec3, float);
+    GW_FIELD(enemyList).required();
+    GW_FIELD(viewViseWavePositionPatterns).required();
+    GW_FIELD(waveDatas);
+    GW_FIELD(waveNumber).min(0);
+    GW_FIELD(currentViewType);
+    GW_FIELD(currentPositionPattern);
+    GW_FIELD(enemyModuleHandlers);
+    GW_OP(GenerateWave);
+    GW_OP(SetEnemyModulePositions);
+    GW_OP(RemoveEnemyFromCrowd);
+    // Both overloads answer to the one name; a call by name reaches the first, which takes no
+    // arguments (scripts cannot spell a vector anyway).
+    reg.template op<static_cast<AnyUnit>(&Self::GetEnemyPosForAttack)>("GetEnemyPosForAttack");
+    reg.template op<static_cast<UnitInRange>(&Self::GetEnemyPosForAttack)>("GetEnemyPosForAttack");
+}
+
+// [SECTION] Lifecycle
+void EnemyCrowdHandler::awake()
+{
+    instance = this;
+    record_waves(0);
+}
+
+void EnemyCrowdHandler::start()
+{
+    check_data();
+    GenerateWave();
+}
+
+// Names every fault of the wave data once, when the scene starts; building a wave skips the slots
+// these faults touch.
+bool EnemyCrowdHandler::check_data()
+{
+    bool ok = true;
+    auto fault = [&](const std::string& field, const std::string& text) {
+        platform::report_fault(*this, field, text);
+        ok = false;
+    };
+    for (size_t w = 0; w < waveDatas.size(); ++w)
+    {
+        const WaveData& wave = waveDatas[w];
+        const std::string field = "waveDatas[" + std::to_string(w) + "]";
+        if (wave.enemyTypes.empty())
+            fault(field + ".enemyTypes", "a scripted wave with no units");
+        for (size_t i = 0; i < wave.enemyTypes.size(); ++i)
+        {
+            int t = static_cast<int>(wave.enemyTypes[i]) - 1;
+            if (t < 0 || t >= static_cast<int>(enemyList.size()) || !enemyList[t])
+                fault(field + ".enemyTypes[" + std::to_string(i) + "]",
+                      std::string(platform::enum_info<VehicleTypes>().name_of(t + 1)) +
+                          " has no template in enemyList");
+        }
+        const WavePatternModuleData* p = pattern(wave.viewType, wave.positionPattern);
+        if (!p)
+            fault(field, "its view has no pattern " +
+                             std::string(platform::enum_info<PositionPattern>().name_of(
+                                 static_cast<int>(wave.positionPattern))));
+        else if (p->startPosPoints.size() < wave.enemyTypes.size() ||
+                 p->targetPosPoints.size() < wave.enemyTypes.size())
+            fault(field, "its pattern has fewer start or target points than units");
+    }
+    for (int view = 0; view < 2; ++view)
+    {
+        const WavePatternModuleData* p =
+            pattern(static_cast<ViewType>(view), PositionPattern::common);
+        size_t need = static_cast<size_t>((view == 0 ? kSideViewUnits : kBackViewUnits)[1] - 1);
+        if (!p || p->startPosPoints.size() < need || p->targetPosPoints.size() < need)
+            fault("viewViseWavePositionPatterns[" + std::to_string(view) + "]",
+                  "random waves need a common pattern with " + std::to_string(need) +
+                      " start and target points");
+    }
+    return ok;
+}
+
+const EnemyCrowdHandler::WavePatternModuleData* EnemyCrowdHandler::pattern(ViewType view,
+                                                                           PositionPattern which)
+{
+    size_t v = static_cast<size_t>(view), p = static_cast<size_t>(which);
+    if (v >= viewViseWavePositionPatterns.size() ||
+        p >= viewViseWavePositionPatterns[v].wavePatternModuleDatas.size())
+        return nullptr;
+    return &viewViseWavePositionPatterns[v].wavePatternModuleDatas[p];
+}
+
+// [SECTION] Waves
+void EnemyCrowdHandler::GenerateWave()
+{
+    platform::Random& random = world().random();
+    // Both rolls are made for every wave, scripted ones too, so a seed gives the same run.
+    int view = random.range(0, 2);
+    const int* counts = view == 1 ? kBackViewUnits : kSideViewUnits;
+    int count = random.range(counts[0], counts[1]);
+    currentPositionPattern = PositionPattern::common;
+    const bool scripted = waveNumber < static_cast<int>(waveDatas.size());
+    if (scripted)
+    {
+        const WaveData& wave = waveDatas[static_cast<size_t>(waveNumber)];
+        view = static_cast<int>(wave.viewType);
+        count = static_cast<int>(wave.enemyTypes.size());
+        currentPositionPattern = wave.positionPattern;
+    }
+    enemyModuleHandlers.clear();
+    const WavePatternModuleData* slots =
+        pattern(static_cast<ViewType>(view), currentPositionPattern);
+    for (int i = 0; i < count; ++i)
+    {
+        const size_t slot = static_cast<size_t>(i);
+        int index =
+            scripted
+                ? static_cast<int>(waveDatas[static_cast<size_t>(waveNumber)].enemyTypes[slot]) - 1
+                : random.range(0, static_cast<int>(enemyList.size()));
+        // Faults of the data were named when the scene started; here the slot is only skipped.
+        if (index < 0 || index >= static_cast<int>(enemyList.size()) || !enemyList[index] ||
+            !slots || slot >= slots->startPosPoints.size() || !slots->startPosPoints[slot])
+            continue;
+        const platform::Object& tmpl = *enemyList[static_cast<size_t>(index)];
+        platform::Object& unit = world().instantiate(
+            tmpl, slots->startPosPoints[slot]->transform().position(), tmpl.transform().rotation());
+        if (EnemyModuleHandler* record = unit.get_component<EnemyModuleHandler>())
+            enemyModuleHandlers.push_back(record);
+        else
+            platform::report_fault(*this, "enemyList",
+                                   "template \"" + tmpl.name + "\" has no EnemyModuleHandler");
+        unit.set_active(true);
+    }
+    if (CameraMovement::instance)
+        CameraMovement::instance->ChangeCameraAngle(view, kCameraDelay);
+    currentViewType = static_cast<ViewType>(view);
+    SetEnemyModulePositions();
+    ++waveNumber;
+    record_waves(++waves_built);
+    // A wave that got no unit could never end: go on to the next, but only while scripted waves
+    // remain to try, so broken random data cannot loop.
+    if (enemyModuleHandlers.empty())
+    {
+        platform::report_fault(*this, "waveDatas",
+                               "wave " + std::to_string(waveNumber - 1) + " got no units");
+        if (waveNumber <= static_cast<int>(waveDatas.size()))
+            GenerateWave();
+    }
+}
+
+void EnemyCrowdHandler::SetEnemyModulePositions()
+{
+    const WavePatternModuleData* slots = pattern(currentViewType, currentPositionPattern);
+    for (size_t i = 0; i < enemyModuleHandlers.size(); ++i)
+    {
+        if (!slots || i >= slots->targetPosPoints.size())
+            return; // named when the scene started
+        if (enemyModuleHandlers[i])
+            enemyModuleHandlers[i]->RepositionModule(slots->targetPosPoints[i],
+                                                     kFirstFollowDelay +
+                                                         kFollowDelayStep * static_cast<float>(i));
+    }
+}
+
+void EnemyCrowdHandler::RemoveEnemyFromCrowd(platform::Ref<EnemyModuleHandler> enemyModuleHandler)
+{
+    if (!enemyModuleHandler)
+        return;
+    auto it = std::find(enemyModuleHandlers.begin(), enemyModuleHandlers.end(), enemyModuleHandler);
+    if (it == enemyModuleHandlers.end())
+        return; // a second report, or a unit of an earlier wave
+    enemyModuleHandlers.erase(it);
+    if (currentPositionPattern == PositionPattern::Pattern1 &&
+        currentViewType == ViewType::LeftView)
+        SetEnemyModulePositions();
+    // The next wave is built before this kill is paid, inside this very call.
+    if (enemyModuleHandlers.empty())
+        GenerateWave();
+    DestructionModuleHandler* module =
+        enemyModuleHandler->get_component<DestructionModuleHandler>();
+    if (!module || !module->moduleHealthHandler || !module->moduleHealthHandler->healthHandler)
+        platform::report_fault(*this, "enemyModuleHandlers",
+                               enemyModuleHandler->object().path() + " has no module health");
+    else if (XpManager::instance)
+        XpManager::instance->UpdateXPOnKill(
+            static_cast<int>(module->moduleHealthHandler->healthHandler->startHealth));
+    if (GameManager::instance)
+        GameManager::instance->RegisterKill();
+}
+
+// [SECTION] Targets for the player's automatic weapons
+platform::vec3 EnemyCrowdHandler::GetEnemyPosForAttack()
+{
+    if (enemyModuleHandlers.empty())
+        return platform::vec3(0);
+    int pick = world().random().range(0, static_cast<int>(enemyModuleHandlers.size()));
+    const platform::Ref<EnemyModuleHandler>& unit = enemyModuleHandlers[static_cast<size_t>(pick)];
+    return unit ? unit->transform().position() : platform::vec3(0);
+}
+
+platform::vec3 EnemyCrowdHandler::GetEnemyPosForAttack(platform::vec3 origin, float range)
+{
+    // Only the nearest unit within range counts, and only when the first unit of the wave is within
+    // range too: the choice starts from the first unit and a zero choice is never replaced.
+    platform::vec3 choice(0);
+    if (enemyModuleHandlers.empty() || !enemyModuleHandlers.front())
+        return choice;
+    platform::vec3 first = enemyModuleHandlers.front()->transform().position();
+    if (glm::distance(origin, first) < range)
+        choice = first;
+    for (const platform::Ref<EnemyModuleHandler>& unit : enemyModuleHandlers)
+    {
+        if (!unit)
+            continue;
+        platform::vec3 at = unit->transform().position();
+        float d = glm::distance(origin, at);
+        if (d < range && glm::length(choice) != 0 && d < glm::distance(origin, choice))
+            choice = at;
+    }
+    return choice;
+}
+} // namespace game
