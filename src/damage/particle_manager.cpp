@@ -136,6 +136,9 @@ void ParticleManager::GenerateDamageValueParticle(platform::vec3 pos, int value)
         return;
     }
     if (!mainCamera)
+        if (platform::Camera* cam = platform::Camera::main(world()))
+            mainCamera = cam; // the camera may have joined the scene after this manager
+    if (!mainCamera)
     {
         platform::report_fault(*this, "mainCamera", "no camera to place a damage number");
         return;

@@ -18,6 +18,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/interface.h"
+#include "player/bullet_collision.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -308,4 +309,39 @@ TEST(DamageParticleRefs, ShowsTheValueInDecimalDigits)
         n->get_component<DamageParticleRefs>()->SetTextValue(value);
         EXPECT_EQ(n->get_component<platform::Text>()->text, text);
     }
+}
+
+TEST(ParticleManager, APistolShotAtAnEnemyDoorSparksAndFloatsItsDamage)
+{
+    std::string scene = kScene;
+    scene.replace(
+        scene.rfind("]}"), 0,
+        R"(, {"prefab": "enemy_car", "name": "Enemy", "transform": {"position": [0, 0, 10]}})");
+    Effects e(scene.c_str());
+    std::vector<std::string> errors;
+    platform::Object* tmpl = e.assets.prefab(e.world, "projectile_pistol", errors);
+    ASSERT_NE(tmpl, nullptr);
+    platform::Object& shot =
+        e.world.instantiate(*tmpl, vec3(-8, 0.9f, 10.1f), platform::quat(1, 0, 0, 0));
+    auto* bullet = shot.get_component<BulletCollision>();
+    bullet->DamageAmount = 17;
+    shot.get_component<platform::Rigidbody>()->set_velocity({60, 0, 0});
+    platform::Ref<platform::Object> flying = &shot;
+    vec3 last = shot.transform().position();
+    for (int i = 0; i < 30 && flying; ++i)
+    {
+        last = shot.transform().position();
+        e.step();
+    }
+    ASSERT_FALSE(flying);
+    platform::Object* spark = e.world.find("FxSparks(Clone)");
+    ASSERT_NE(spark, nullptr);
+    EXPECT_LT(glm::distance(spark->transform().position(), last), 1.5f)
+        << "at the projectile's own place";
+    ASSERT_EQ(e.count("DamageText(Clone)"), 1);
+    platform::Object* label = e.world.find("DamageText(Clone)");
+    EXPECT_EQ(label->find_child("Label")->get_component<platform::Text>()->text, "17");
+    platform::Ref<platform::Object> alive = label;
+    e.step(62);
+    EXPECT_FALSE(alive);
 }
