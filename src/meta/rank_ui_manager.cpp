@@ -190,8 +190,16 @@ float RankUIManager::offset(const Rect& r) const
 
 void RankUIManager::place(platform::RectTransform& r, float y)
 {
-    r.transform().set_local_position(referenceRectTransform->transform().local_position() +
-                                     platform::vec3(0, y, 0));
+    move(r, referenceRectTransform->transform().local_position() + platform::vec3(0, y, 0));
+}
+
+// The anchored position moves with the transform, so a panel made this frame, which the layout
+// has not placed yet, is not put back where its template stood.
+void RankUIManager::move(platform::RectTransform& r, platform::vec3 local)
+{
+    platform::vec3 delta = local - r.transform().local_position();
+    r.anchoredPosition += platform::vec2(delta);
+    r.transform().set_local_position(local);
 }
 
 int RankUIManager::rank_of(const Rect& r) const
@@ -248,6 +256,9 @@ void RankUIManager::InstantiateGiftPanel(int rank, float pos, bool setUpperAndLo
 
 void RankUIManager::add_to_column(const Rect& r, bool setUpperAndLowerRef)
 {
+    // The player's panel grows over its neighbours, so it is drawn after every panel made.
+    if (playerInfoPanel && playerInfoPanel->parent() == r->object().parent())
+        playerInfoPanel->set_as_last_sibling();
     if (setUpperAndLowerRef)
     {
         upperLastPanelTransform = playerInfoPanels.back();
@@ -442,13 +453,12 @@ platform::Routine RankUIManager::make_room_and_settle(int target, bool falling)
     {
         const float step = kMakeRoomSpeed * world().time().delta_time();
         for (const Rect& r : movers)
-            r->transform().set_local_position(r->transform().local_position() -
-                                              platform::vec3(0, step, 0));
+            move(*r, r->transform().local_position() - platform::vec3(0, step, 0));
         if (movers.empty() || targetPositions[0].y - movers[0]->transform().local_position().y > -1)
         {
             for (size_t i = movers.size(); i-- > 0;)
             {
-                movers[i]->transform().set_local_position(targetPositions[i]);
+                move(*movers[i], targetPositions[i]);
                 if (PlayerRankInfo* info = movers[i]->get_component<PlayerRankInfo>())
                     info->UpdateRank(1);
             }
@@ -469,7 +479,12 @@ platform::Routine RankUIManager::make_room_and_settle(int target, bool falling)
     for (;;)
     {
         player.set_local_scale(approach(player.local_scale(), platform::vec3(1), 0.1f));
-        player.set_local_position(approach(player.local_position(), destination, 0.5f));
+        platform::vec3 next = approach(player.local_position(), destination, 0.5f);
+        if (platform::RectTransform* rect =
+                playerInfoPanel->get_component<platform::RectTransform>())
+            move(*rect, next);
+        else
+            player.set_local_position(next);
         if (player.local_scale().x - 1 < 0.03f)
             break;
         co_await platform::end_of_frame();

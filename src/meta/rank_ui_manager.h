@@ -90,6 +90,7 @@ private:
     bool is_gift_rank(int rank) const;
     float offset(const Rect& r) const; // y from the reference position
     void place(platform::RectTransform& r, float y);
+    void move(platform::RectTransform& r, platform::vec3 local);
     void add_to_column(const Rect& r, bool setUpperAndLowerRef);
     void show_player(int rank);
     void grow_player(platform::vec3 goal);
