@@ -368,6 +368,7 @@ platform::Routine RankUIManager::scroll(int change, bool falling)
     std::vector<Rect>& from = falling ? LowerRectTransforms : UpperRectTransforms;
     std::vector<Rect>& to = falling ? UpperRectTransforms : LowerRectTransforms;
     const float sign = falling ? 1.0f : -1.0f;
+    Rect gift_seen;
     for (;;)
     {
         const float step = sign * speed * world().time().fixed_delta_time();
@@ -402,7 +403,10 @@ platform::Routine RankUIManager::scroll(int change, bool falling)
             from[0]->object().compare_tag(kGiftTag) && playerRankInfo->GiftIcon)
         {
             playerRankInfo->GiftIcon->set_active(true);
-            platform::log_info("Get gift .........." + from[0]->object().name);
+            // Once per gift passed, not on every frame it spends next to the player.
+            if (!(gift_seen == from[0]))
+                platform::log_info("Get gift .........." + from[0]->object().name);
+            gift_seen = from[0];
         }
         if (removedPanel)
         {

@@ -170,7 +170,7 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
         EXPECT_EQ(w.manager().playerRankInfo->Rank, c.stored_after);
         EXPECT_EQ(w.manager().playerInfoPanel->transform().local_scale().x < 1.03f, true);
         EXPECT_EQ(w.manager().playerRankInfo->GiftIcon->active_self(), c.gift);
-        EXPECT_EQ(w.count_log("Get gift ..........Gift(Clone)") > 0, c.gift);
+        EXPECT_EQ(w.count_log("Get gift ..........Gift(Clone)"), c.gift ? 1 : 0);
         EXPECT_EQ(platform::settings().get_int("lastRewardedRank"),
                   c.gift ? c.stored_after : 20000);
         if (c.last_line)
