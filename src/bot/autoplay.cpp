@@ -1,6 +1,7 @@
 #include "bot/autoplay.h"
 
 #include "damage/destruction_module_handler.h"
+#include "damage/dm_part_damage_handler.h"
 #include "flow/game_manager.h"
 #include "platform/app/runner.h"
 #include "platform/app/script.h"
@@ -113,7 +114,12 @@ void Autoplay::play_run(platform::World& world)
         pressed_ = false;
         return;
     }
-    platform::vec3 aim = pwc->mainCamera->world_to_screen_point(target->transform().position());
+    // Aim at the part that carries the unit's health: the root sits at ground level, where shots
+    // end in the chassis once a door is gone.
+    platform::vec3 at = target->transform().position();
+    if (target->moduleHealthHandler)
+        at = target->moduleHealthHandler->transform().position();
+    platform::vec3 aim = pwc->mainCamera->world_to_screen_point(at);
     if (aim.z <= 0)
         return;
     if (!pressed_)
