@@ -169,6 +169,7 @@ struct InputScript::Impl
         std::string what, type, field, object;
         bool has_last = false;
         Json last;
+        Ref<Component> bound; // the component found first: kept while it lives
     };
     std::vector<Watch> watches;
     Json records = Json::array();
@@ -328,15 +329,21 @@ vec2 point_of(const Json& s, const Input& input)
     return p;
 }
 
+// Reads "Component.field" of the given component, or of the first match when `bound` is null or
+// gone (then `bound` becomes that match).
 bool read_field(World& world, const std::string& what, const std::string& object, Json& value,
-                std::string& path, std::string& error)
+                std::string& path, std::string& error, Ref<Component>* bound = nullptr)
 {
     std::string type_name, field_name;
     if (!split_what(what, type_name, field_name, error))
         return false;
-    Component* c = find_component(world, type_name, object, error);
+    Component* c = bound ? bound->get() : nullptr;
+    if (!c)
+        c = find_component(world, type_name, object, error);
     if (!c)
         return false;
+    if (bound)
+        *bound = Ref<Component>(c);
     const FieldInfo* f = c->type().field(field_name);
     if (!f)
     {
@@ -445,7 +452,9 @@ void InputScript::check_watches(World& world)
     {
         Json value;
         std::string path, error;
-        if (!read_field(world, w.what, w.object, value, path, error))
+        // A watch follows the object it found first, so another of the same name (a part of the
+        // next unit) cannot take its place while it lives; once it is gone, it looks again.
+        if (!read_field(world, w.what, w.object, value, path, error, &w.bound))
             continue; // the object may come and go with scenes; a watch records what exists
         if (w.has_last && value == w.last)
             continue;
