@@ -131,6 +131,13 @@ void RankUIManager::start()
     if (!store.has_key("PlayerRank"))
         store.set_int("PlayerRank", playerRank);
     playerRank = store.get_int("PlayerRank");
+    if (playerRank < kTopRank)
+    {
+        platform::report_fault(*this, "playerRank",
+                               "stored \"PlayerRank\" " + std::to_string(playerRank) +
+                                   " is above the first place; the ladder starts at 1");
+        playerRank = kTopRank;
+    }
     if (!store.has_key("lastRewardedRank"))
         store.set_int("lastRewardedRank", playerRank);
     lastRewardedRank = store.get_int("lastRewardedRank");

@@ -156,6 +156,7 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
         {"past the gift below 19800", 19810, 15, 19795, true, "Rank Reward : Coin"},
         {"a long climb", 19990, 40, 19950, false, nullptr},
         {"to the top of the ladder", 6, 15, 1, false, nullptr},
+        {"a stored rank past the top starts at the top", -4, 3, 1, false, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -179,6 +180,7 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
         }
         w.expect_ordered_column();
         EXPECT_FALSE(w.manager().scrolling());
+        EXPECT_EQ(w.world.faults().empty(), c.start >= 1);
     }
 }
 
