@@ -1,40 +1,85 @@
 #include "enemies/car_animation_movement.h"
 
 #include "enemies/car_module_handler.h"
+#include "enemies/enemy_module_handler.h"
 #include "enemies/parallax_handler.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
+
+#include <string>
 
 namespace game
 {
-namespace
-{
-// The run-in: the car drives along the road's forward axis at this speed (units per second of
-// scaled time, times the scenery's speed factor) for this long before it follows its point.
-constexpr float kRunInSpeed = 15;
-constexpr float kRunInSeconds = 2;
-// Fraction of the way to the point per frame, not scaled by time.
-constexpr float kFollow = 0.05f;
-} // namespace
-
 GW_COMPONENT(CarAnimationMovement)
 {
     GW_FIELD(carType);
+    GW_FIELD(carStraightMovementPatterns);
+    GW_FIELD(carAttackPattern);
+    GW_FIELD(movementPatternSpeeds);
     GW_FIELD(carAnimParent);
+    GW_FIELD(animIndex).min(0.0f);
+    GW_FIELD(yEulerAngle);
+    GW_FIELD(animTime);
+    GW_FIELD(lerpYAngle);
     GW_FIELD(targetPositionPoint);
     GW_FIELD(onAttackPoint);
     GW_FIELD(delayPatternTime).min(0.0f);
+    GW_FIELD(isSCA);
+    GW_FIELD(timerSCA);
+    GW_FIELD(xMoveSpeed);
     GW_FIELD(canSetCrowdPosition);
+    GW_FIELD(bashTimerDifficulty);
     GW_FIELD(carModuleHandler);
+    GW_FIELD(cancelSCAAttack);
+    GW_FIELD(runInSpeed);
+    GW_FIELD(runInSeconds).min(0.0f);
+    GW_FIELD(followFraction).min(0.0f).max(1.0f);
+    GW_FIELD(firstAttackDelay).min(0.0f);
+    GW_FIELD(weaveRateMin).min(0.0f);
+    GW_FIELD(weaveRateMax).min(0.0f);
+    GW_FIELD(yawFollow).min(0.0f).max(1.0f);
+    GW_FIELD(bodyZReturn).min(0.0f).max(1.0f);
+    GW_FIELD(bodyXFollow).min(0.0f).max(1.0f);
+    GW_FIELD(weaveXScale);
+    GW_FIELD(prepareSeconds).min(0.0f);
+    GW_FIELD(straightenFraction).min(0.0f).max(1.0f);
+    GW_FIELD(swerveSlowPhase).min(0.0f);
+    GW_FIELD(swerveSlowRate).min(0.0f);
+    GW_FIELD(swerveFastRate).min(0.0f);
+    GW_FIELD(swerveSteering);
+    GW_FIELD(swerveSlowXSpeed);
+    GW_FIELD(swerveFastXSpeed);
+    GW_FIELD(swerveReach);
+    GW_FIELD(pullBackYaw).min(0.0f).max(1.0f);
+    GW_FIELD(pullBackSpeed).min(0.0f);
+    GW_FIELD(bashSpread).min(0.0f);
     GW_OP(RepositionCar);
     GW_OP(StartParallaxMovement);
     GW_OP(LerpCrowdPointPosition);
+    GW_OP(SetCarYAngle);
+    GW_OP(SCAttack);
 }
 
 void CarAnimationMovement::start()
 {
+    set_body_yaw(yEulerAngle);
     if (!carModuleHandler)
         carModuleHandler = get_component<CarModuleHandler>();
+    if (carType == CarType::Normal)
+        timerSCA = firstAttackDelay;
     StartParallaxMovement();
+}
+
+void CarAnimationMovement::set_body_yaw(float degrees)
+{
+    if (carAnimParent)
+        carAnimParent->transform().set_local_rotation(platform::euler(0, degrees, 0));
+}
+
+void CarAnimationMovement::toggle_tyres(bool on)
+{
+    if (carModuleHandler)
+        carModuleHandler->ToggleTireParticle(on);
 }
 
 platform::RoutineHandle CarAnimationMovement::StartParallaxMovement()
@@ -45,19 +90,21 @@ platform::RoutineHandle CarAnimationMovement::StartParallaxMovement()
 platform::Routine CarAnimationMovement::run_in()
 {
     co_await platform::end_of_frame();
+    toggle_tyres(false);
     float timer = 0;
     canSetCrowdPosition = false;
     co_await platform::end_of_frame();
     for (;;)
     {
         const float dt = world().time().delta_time();
-        const float speed =
+        const float scenery =
             ParallaxHandler::instance ? ParallaxHandler::instance->speedMultiplier : 1;
         transform().set_position(transform().position() +
-                                 platform::kForward * (kRunInSpeed * dt * speed));
+                                 platform::kForward * (runInSpeed * dt * scenery));
         timer += dt;
-        if (timer > kRunInSeconds)
+        if (timer > runInSeconds)
         {
+            toggle_tyres(true);
             canSetCrowdPosition = true;
             co_return;
         }
@@ -76,6 +123,7 @@ void CarAnimationMovement::RepositionCar(platform::Ref<platform::Object> target,
 
 platform::RoutineHandle CarAnimationMovement::LerpCrowdPointPosition()
 {
+    ++follow_routines_started;
     return start_routine(follow_point());
 }
 
@@ -86,8 +134,157 @@ platform::Routine CarAnimationMovement::follow_point()
     {
         co_await platform::end_of_frame();
         if (canSetCrowdPosition && targetPositionPoint)
-            transform().set_position(platform::lerp(
-                transform().position(), targetPositionPoint->transform().position(), kFollow));
+            transform().set_position(platform::lerp(transform().position(),
+                                                    targetPositionPoint->transform().position(),
+                                                    followFraction));
+    }
+}
+
+float CarAnimationMovement::weave_value() const
+{
+    const size_t i = static_cast<size_t>(animIndex);
+    return i < carStraightMovementPatterns.size()
+               ? carStraightMovementPatterns[i].evaluate(animTime)
+               : 0.0f;
+}
+
+float CarAnimationMovement::steering_value(float phase) const
+{
+    return carAttackPattern.size() > 1 ? carAttackPattern[1].evaluate(phase) : 0.0f;
+}
+
+void CarAnimationMovement::update()
+{
+    if (!canSetCrowdPosition)
+        return;
+    SetCarYAngle();
+    lerpYAngle = platform::lerp(lerpYAngle, yEulerAngle, yawFollow);
+    set_body_yaw(lerpYAngle);
+}
+
+void CarAnimationMovement::SetCarYAngle()
+{
+    if (isSCA)
+        return;
+    const float dt = world().time().delta_time();
+    const float r = world().random().range(weaveRateMin, weaveRateMax);
+    animTime += dt * r;
+    // The phase starts over rather than wrapping, so each pass begins at the curve's start.
+    if (animTime > 1)
+        animTime = 0;
+    const size_t i = static_cast<size_t>(animIndex);
+    const float scale = i < movementPatternSpeeds.size() ? movementPatternSpeeds[i] : 0.0f;
+    yEulerAngle = weave_value() * scale;
+    if (!onAttackPoint)
+        return;
+    timerSCA -= dt;
+    if (timerSCA <= 0 && carType == CarType::Normal)
+    {
+        isSCA = true;
+        SCAttack();
+    }
+}
+
+void CarAnimationMovement::fixed_update()
+{
+    if (!carAnimParent)
+        return;
+    platform::Transform& body = carAnimParent->transform();
+    platform::vec3 p = body.local_position();
+    const float step = world().time().delta_time();
+    p.z = platform::lerp(p.z, 0.0f, bodyZReturn);
+    if (isSCA)
+        p.x += lerpYAngle * step * xMoveSpeed;
+    else
+        p.x = platform::lerp(p.x, weave_value() * step * weaveXScale, bodyXFollow);
+    body.set_local_position(p);
+}
+
+float CarAnimationMovement::bash_mean()
+{
+    const EnemyModuleHandler* unit = carModuleHandler && carModuleHandler->enemyModuleHandler
+                                         ? carModuleHandler->enemyModuleHandler.get()
+                                         : get_component<EnemyModuleHandler>();
+    const size_t d = unit ? static_cast<size_t>(unit->difficulty) : 0;
+    if (d < bashTimerDifficulty.size())
+        return bashTimerDifficulty[d];
+    // A template without an entry for this difficulty: keep attacking at the nearest one it has.
+    if (!warned_difficulty_)
+    {
+        warned_difficulty_ = true;
+        platform::log_warning(object().name + ": bashTimerDifficulty has " +
+                              std::to_string(bashTimerDifficulty.size()) +
+                              " entries, none for difficulty " + std::to_string(d) +
+                              "; using the last one");
+    }
+    return bashTimerDifficulty.empty() ? firstAttackDelay : bashTimerDifficulty.back();
+}
+
+platform::RoutineHandle CarAnimationMovement::SCAttack()
+{
+    ++side_attacks_started;
+    return start_routine(side_attack());
+}
+
+platform::Routine CarAnimationMovement::side_attack()
+{
+    isSCA = true;
+    float prepare = prepareSeconds;
+    cancelSCAAttack = false;
+    co_await platform::end_of_frame();
+
+    auto body_x = [this]() {
+        return carAnimParent ? carAnimParent->transform().local_position().x : 0.0f;
+    };
+    auto set_body_x = [this](float x) {
+        if (!carAnimParent)
+            return;
+        platform::vec3 p = carAnimParent->transform().local_position();
+        p.x = x;
+        carAnimParent->transform().set_local_position(p);
+    };
+
+    for (;;)
+    {
+        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, straightenFraction);
+        set_body_x(platform::lerp(body_x(), 0.0f, straightenFraction));
+        prepare -= world().time().smooth_delta_time();
+        co_await platform::end_of_frame();
+        if (prepare <= 0)
+            break;
+    }
+
+    float phase = 0;
+    for (;;)
+    {
+        const float smooth = world().time().smooth_delta_time();
+        phase += smooth * (phase < swerveSlowPhase ? swerveSlowRate : swerveFastRate);
+        yEulerAngle = steering_value(phase) * swerveSteering;
+        xMoveSpeed = phase < swerveSlowPhase ? swerveSlowXSpeed : swerveFastXSpeed;
+        if (body_x() > swerveReach || cancelSCAAttack || !carAnimParent)
+        {
+            xMoveSpeed = 1;
+            co_await platform::end_of_frame();
+            break;
+        }
+        co_await platform::end_of_frame();
+    }
+
+    for (;;)
+    {
+        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, pullBackYaw);
+        const float x = body_x() - pullBackSpeed * world().time().delta_time();
+        set_body_x(x);
+        if (x <= 0)
+        {
+            set_body_x(0);
+            const float mean = bash_mean();
+            timerSCA = world().random().range(mean - bashSpread, mean + bashSpread);
+            animTime = 0;
+            isSCA = false;
+            co_return;
+        }
+        co_await platform::end_of_frame();
     }
 }
 } // namespace game

@@ -1,12 +1,16 @@
 // CarAnimationMovement: makes an enemy car look driven. A new car runs in along the road, then its
-// root glides after the target point its wave gave it. The weave of the body and the side attack
-// from the attack point are not built yet: `onAttackPoint` is kept, nothing acts on it.
+// root glides after the target point its wave gave it while the body (`carAnimParent`) weaves and
+// yaws along a curve. A normal car on the attack point swerves its body into the player's car at
+// the interval of its difficulty; the player's frame contacts read `isSCA` and deal the damage.
 #pragma once
 
+#include "platform/anim/curve.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+
+#include <vector>
 
 namespace game
 {
@@ -17,23 +21,74 @@ class CarAnimationMovement final : public platform::Component
 public:
     GW_ENUM(CarType, Normal, OpenJeep);
 
-    CarType carType = CarType::Normal;             // only normal cars make the side attack
-    platform::Ref<platform::Object> carAnimParent; // the body that weaves
+    CarType carType = CarType::Normal; // only normal cars make the side attack
+    std::vector<platform::AnimationCurve> carStraightMovementPatterns; // weave over phase 0..1
+    std::vector<platform::AnimationCurve> carAttackPattern; // element 1 steers the side attack
+    std::vector<int> movementPatternSpeeds;                 // weave curve to degrees of yaw
+    platform::Ref<platform::Object> carAnimParent;          // the body that weaves
+    int animIndex = 0;                                      // which weave curve and scale
+    float yEulerAngle = 0;                                  // steering the body is driven to
+    float animTime = 0;                                     // phase on the weave curve
+    float lerpYAngle = 0;                                   // the smoothed steering shown
     platform::Ref<platform::Object> targetPositionPoint;
     bool onAttackPoint = false;
     float delayPatternTime = 1;       // seconds before following a newly given point
+    bool isSCA = false;               // a side attack is under way
+    float timerSCA = 0;               // countdown to the next side attack, on the attack point only
+    float xMoveSpeed = 1;             // factor of the sideways speed in a side attack
     bool canSetCrowdPosition = false; // false until the run-in has ended
+    std::vector<float> bashTimerDifficulty; // mean seconds between attacks, by difficulty
     platform::Ref<CarModuleHandler> carModuleHandler;
+    bool cancelSCAAttack = false; // a shield or ram touch ends the swerve early
+
+    // Tuning of the drive; the templates set it.
+    float runInSpeed = 15;         // units per second along the road, times the scenery speed
+    float runInSeconds = 2;        // how long the run-in lasts
+    float followFraction = 0.05f;  // of the way to the point per frame
+    float firstAttackDelay = 1.2f; // countdown before a normal car's first attack
+    float weaveRateMin = 0.4f;     // phase per second on the weave curve, drawn each frame
+    float weaveRateMax = 0.5f;
+    float yawFollow = 0.5f;          // of the way to the steering angle per frame
+    float bodyZReturn = 0.1f;        // of the way back to z 0 per physics step
+    float bodyXFollow = 0.08f;       // of the way to the weave's sideways offset per physics step
+    float weaveXScale = 50;          // weave curve times physics step to sideways offset
+    float prepareSeconds = 0.3f;     // straightening before the swerve
+    float straightenFraction = 0.1f; // of the way to straight per frame while preparing
+    float swerveSlowPhase = 0.15f;   // the steering curve runs slowly up to this phase
+    float swerveSlowRate = 0.3f;     // phase per second before it
+    float swerveFastRate = 2;        // and after it
+    float swerveSteering = 15;       // steering curve to degrees of yaw
+    float swerveSlowXSpeed = 0.5f;   // xMoveSpeed while slow
+    float swerveFastXSpeed = 2;      // and while fast
+    float swerveReach = 6;           // sideways offset that ends the swerve
+    float pullBackYaw = 0.4f;        // of the way to straight per frame while pulling back
+    float pullBackSpeed = 5;         // units per second back to x 0
+    float bashSpread = 0.9f;         // the next countdown is drawn this far around the mean
 
     void RepositionCar(platform::Ref<platform::Object> target, float delay);
     platform::RoutineHandle StartParallaxMovement();
     platform::RoutineHandle LerpCrowdPointPosition();
+    void SetCarYAngle();
+    platform::RoutineHandle SCAttack();
+
+    // Tests read these.
+    int follow_routines_started = 0;
+    int side_attacks_started = 0;
 
 private:
     void start() override;
+    void update() override;
+    void fixed_update() override;
     platform::Routine run_in();
     platform::Routine follow_point();
+    platform::Routine side_attack();
+    float weave_value() const;
+    float steering_value(float phase) const;
+    float bash_mean();
+    void set_body_yaw(float degrees);
+    void toggle_tyres(bool on);
 
     platform::RoutineHandle follow_; // the follow routine; a new point replaces it
+    bool warned_difficulty_ = false;
 };
 } // namespace game

@@ -5,6 +5,7 @@
 #include "enemies/car_animation_movement.h"
 #include "enemies/enemy_module_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
+#include "platform/core/log.h"
 
 namespace game
 {
@@ -17,5 +18,14 @@ GW_COMPONENT(CarModuleHandler)
     GW_FIELD(tireParticleSystems);
     GW_FIELD(tireSpakleParticles);
     GW_FIELD(healthHandler);
+    GW_FIELD(tireParticlesOn);
+    GW_OP(ToggleTireParticle);
+}
+
+void CarModuleHandler::ToggleTireParticle(bool on)
+{
+    tireParticlesOn = on;
+    ++tire_toggles;
+    platform::log_info(object().name + ": tyre effects " + (on ? "on" : "off"));
 }
 } // namespace game

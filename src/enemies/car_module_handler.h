@@ -25,5 +25,11 @@ public:
     std::vector<platform::Ref<TirePaticlePositionHandler>> tireParticleSystems; // by wheel
     std::vector<platform::Ref<platform::Object>> tireSpakleParticles;           // by wheel
     platform::Ref<DMPartDamageHandler> healthHandler; // takes the ram damage
+    bool tireParticlesOn = false; // what the drive last asked of the tyre effects
+
+    // The drive turns the tyre effects off for the run-in and on once the car is on the road.
+    // For now it records and logs the request; the effects themselves follow the wheels later.
+    void ToggleTireParticle(bool on);
+    int tire_toggles = 0; // tests read it
 };
 } // namespace game

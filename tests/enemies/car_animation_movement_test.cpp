@@ -1,8 +1,12 @@
 // A wave car's movement: the run-in along the road, then the glide after its target point.
 #include "enemies/car_animation_movement.h"
+#include "enemies/car_module_handler.h"
 #include "headless_world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace game;
 using platform::vec3;
@@ -67,4 +71,252 @@ TEST(CarAnimationMovement, StandsStillInItsRunInWhenTheSceneryHasStopped)
     EXPECT_LE(car.at().z, 0.05f * 30 + 1e-3f) << "at most the first follow step";
     car.w.step(200);
     EXPECT_NEAR(car.at().z, 30, 1e-3f) << "then it follows its point";
+}
+
+namespace
+{
+// A car with a body, a flat weave (0.5 of the scale all along) and a steering curve that holds
+// 2 (30 degrees), so the body's yaw and sideways motion can be read off exactly.
+struct Unit
+{
+    HeadlessWorld w;
+    explicit Unit(const std::string& car_type, bool on_attack_point,
+                  const std::string& difficulty = "Easy", const std::string& extra = "")
+    {
+        EXPECT_TRUE(w.load_text(R"({"objects": [
+            {"name": "Parallax", "components": [{"type": "ParallaxHandler", "speedMultiplier": 1}]},
+            {"name": "Point", "transform": {"position": [0, 0, 30]}},
+            {"name": "Car", "id": "car", "components": [
+                {"type": "EnemyModuleHandler", "difficulty": ")" +
+                                difficulty + R"(", "carModuleHandler": "#car/CarModuleHandler"},
+                {"type": "CarModuleHandler", "enemyModuleHandler": "#car/EnemyModuleHandler"},
+                {"type": "CarAnimationMovement", "carType": ")" +
+                                car_type + R"(", "onAttackPoint": )" +
+                                (on_attack_point ? "true" : "false") +
+                                R"(, "carAnimParent": "#body",
+                 "carStraightMovementPatterns": [[[0, 0.5], [1, 0.5]]],
+                 "movementPatternSpeeds": [20],
+                 "carAttackPattern": [0, [[0, 2], [1, 2]]],
+                 "bashTimerDifficulty": [3, 2, 1],
+                 "weaveRateMin": 0.5, "weaveRateMax": 0.5)" +
+                                extra + R"(}],
+             "children": [{"name": "Body", "id": "body"}]}]})"))
+            << w.all_errors();
+        movement().RepositionCar(w.world.find("Point"), 0);
+    }
+    CarAnimationMovement& movement() const
+    {
+        return *w.world.find("Car")->get_component<CarAnimationMovement>();
+    }
+    platform::Transform& body() const { return w.world.find("Body")->transform(); }
+    float yaw() const
+    {
+        float y = platform::euler_angles(body().local_rotation()).y;
+        return y > 180 ? y - 360 : y;
+    }
+    // Steps until `done` holds or `limit` seconds pass; the seconds taken.
+    template <class F> float until(F done, float limit = 20)
+    {
+        int frames = 0;
+        while (!done() && frames < limit * 60)
+        {
+            w.step();
+            ++frames;
+        }
+        return frames / 60.0f;
+    }
+};
+} // namespace
+
+TEST(CarAnimationMovement, TheFirstSideAttackComesOnlyOnTheAttackPointAfterItsCountdown)
+{
+    struct Case
+    {
+        const char* type;
+        bool on_point;
+        bool attacks;
+    } cases[] = {{"Normal", true, true}, {"OpenJeep", true, false}, {"Normal", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + (c.on_point ? " on the point" : " elsewhere"));
+        Unit car(c.type, c.on_point);
+        const float t = car.until([&] { return car.movement().isSCA; }, 8);
+        if (c.attacks)
+        {
+            EXPECT_NEAR(t, 3.2f, 0.06f) << "2 s run-in, then 1.2 s on the point";
+            EXPECT_EQ(car.movement().side_attacks_started, 1);
+        }
+        else
+            EXPECT_EQ(car.movement().side_attacks_started, 0);
+    }
+}
+
+TEST(CarAnimationMovement, LeavingTheAttackPointHoldsTheCountdown)
+{
+    Unit car("Normal", true);
+    car.until([&] { return car.movement().canSetCrowdPosition; });
+    car.w.step(30);
+    car.movement().onAttackPoint = false;
+    const float held = car.movement().timerSCA;
+    EXPECT_NEAR(held, 0.7f, 0.05f);
+    car.w.step(120);
+    EXPECT_FALSE(car.movement().isSCA);
+    EXPECT_FLOAT_EQ(car.movement().timerSCA, held);
+    car.movement().onAttackPoint = true;
+    EXPECT_NEAR(car.until([&] { return car.movement().isSCA; }), held, 0.05f);
+}
+
+TEST(CarAnimationMovement, TheWeavePhaseStartsOverPastItsEnd)
+{
+    struct Case
+    {
+        float before, after;
+    } cases[] = {{0.97f, 0}, {0.9f, 0.95f}, {0.95f, 1.0f}, {0, 0.05f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.before);
+        Unit car("Normal", false);
+        car.w.dt = 0.1;
+        car.until([&] { return car.movement().canSetCrowdPosition; });
+        car.movement().animTime = c.before;
+        car.w.step();
+        EXPECT_NEAR(car.movement().animTime, c.after, 1e-5f) << "frame delta 0.1 times r = 0.5";
+    }
+}
+
+TEST(CarAnimationMovement, TheBodyYawsTowardsTheWeaveOnceTheRunInIsOver)
+{
+    Unit car("Normal", false, "Easy", R"(, "yEulerAngle": -7)");
+    car.w.step();
+    EXPECT_NEAR(car.yaw(), -7, 1e-3f) << "the body starts at its set steering";
+    car.w.step(60);
+    EXPECT_NEAR(car.yaw(), -7, 1e-3f) << "the run-in leaves the steering alone";
+    car.until([&] { return car.movement().canSetCrowdPosition; });
+    car.w.step();
+    EXPECT_NEAR(car.movement().yEulerAngle, 10, 1e-4f) << "weave 0.5 times scale 20";
+    EXPECT_NEAR(car.movement().lerpYAngle, 5, 1e-3f) << "half way from 0 to 10";
+    EXPECT_NEAR(car.yaw(), car.movement().lerpYAngle, 1e-3f);
+    car.w.step(20);
+    EXPECT_NEAR(car.yaw(), 10, 1e-3f);
+    // Sideways the body eases to weave × physics step × 50 = 0.5; forwards it returns to 0.
+    car.body().set_local_position({0, 0, 3});
+    car.w.step(240);
+    EXPECT_NEAR(car.body().local_position().x, 0.5f, 1e-3f);
+    EXPECT_NEAR(car.body().local_position().z, 0, 1e-3f);
+}
+
+TEST(CarAnimationMovement, TheSideAttackSwervesPastItsReachAndPullsBack)
+{
+    Unit car("Normal", true, "Hard");
+    car.until([&] { return car.movement().isSCA; });
+    float widest = 0;
+    bool straightened = false;
+    car.until([&] {
+        widest = std::max(widest, car.body().local_position().x);
+        straightened = straightened || std::abs(car.movement().yEulerAngle) < 2;
+        return !car.movement().isSCA;
+    });
+    EXPECT_TRUE(straightened) << "the car straightens before it swerves";
+    EXPECT_GT(widest, 6) << "the swerve carries the body past x 6";
+    EXPECT_EQ(car.body().local_position().x, 0) << "the pull-back ends at 0";
+    EXPECT_EQ(car.movement().animTime, 0);
+    EXPECT_EQ(car.movement().xMoveSpeed, 1);
+    EXPECT_GE(car.movement().timerSCA, 0.1f - 1e-4f) << "Hard: 1 s ± 0.9";
+    EXPECT_LE(car.movement().timerSCA, 1.9f + 1e-4f);
+}
+
+TEST(CarAnimationMovement, TheNextCountdownIsDrawnAroundItsDifficultysMean)
+{
+    struct Case
+    {
+        const char* difficulty;
+        float mean;
+    } cases[] = {{"Easy", 3}, {"Medium", 2}, {"Hard", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.difficulty);
+        for (int seed = 1; seed <= 4; ++seed)
+        {
+            Unit car("Normal", true, c.difficulty);
+            car.w.world.random().set_seed(seed);
+            car.until([&] { return car.movement().isSCA; });
+            car.until([&] { return !car.movement().isSCA; });
+            EXPECT_GE(car.movement().timerSCA, c.mean - 0.9f - 1e-4f);
+            EXPECT_LE(car.movement().timerSCA, c.mean + 0.9f + 1e-4f);
+        }
+    }
+}
+
+TEST(CarAnimationMovement, AContactCutsTheSwerveShort)
+{
+    enum class When
+    {
+        BeforeTheAttack,
+        Straightening,
+        Swerving
+    };
+    for (When when : {When::BeforeTheAttack, When::Straightening, When::Swerving})
+    {
+        SCOPED_TRACE(static_cast<int>(when));
+        Unit car("Normal", true);
+        CarAnimationMovement& m = car.movement();
+        if (when == When::BeforeTheAttack)
+        {
+            m.cancelSCAAttack = true;
+            car.until([&] { return m.isSCA; });
+            car.w.step(30);
+            EXPECT_FALSE(m.cancelSCAAttack) << "a new attack wipes an old contact";
+            EXPECT_NE(m.xMoveSpeed, 1) << "so the swerve runs";
+            continue;
+        }
+        car.until([&] { return m.isSCA; });
+        if (when == When::Swerving)
+            car.until([&] { return m.xMoveSpeed != 1; });
+        else
+            car.w.step(2);
+        m.cancelSCAAttack = true;
+        car.w.step();
+        EXPECT_EQ(m.xMoveSpeed, 1) << "no swerve after the contact";
+        bool swerved = false;
+        const float t = car.until(
+            [&] {
+                swerved = swerved || m.xMoveSpeed != 1;
+                return !m.isSCA;
+            },
+            2);
+        EXPECT_FALSE(swerved);
+        EXPECT_LT(t, 1) << "the pull-back ended the attack";
+        EXPECT_LE(car.body().local_position().x, 0.05f) << "back at 0 and weaving";
+    }
+}
+
+TEST(CarAnimationMovement, ANewPointReplacesTheFollowRoutine)
+{
+    Unit car("Normal", false);
+    CarAnimationMovement& m = car.movement();
+    platform::Object& second = car.w.world.create_object("Second");
+    second.transform().set_position({8, 0, 40});
+    m.RepositionCar(car.w.world.find("Point"), 0.2f);
+    m.RepositionCar(&second, 0.4f);
+    EXPECT_EQ(m.targetPositionPoint.get(), &second);
+    EXPECT_EQ(m.delayPatternTime, 0.4f);
+    car.until([&] { return m.canSetCrowdPosition; });
+    const vec3 before = m.transform().position();
+    car.w.step();
+    EXPECT_NEAR(m.transform().position().x, before.x + 0.05f * (8 - before.x), 1e-4f)
+        << "one follow step a frame, towards the second point";
+    EXPECT_NEAR(m.transform().position().z, before.z + 0.05f * (40 - before.z), 1e-4f);
+    EXPECT_EQ(m.follow_routines_started, 3);
+}
+
+TEST(CarAnimationMovement, TurnsTheTyreEffectsOffForTheRunIn)
+{
+    Unit car("Normal", false);
+    const CarModuleHandler& tyres = *car.w.world.find("Car")->get_component<CarModuleHandler>();
+    car.w.step(3);
+    EXPECT_FALSE(tyres.tireParticlesOn);
+    EXPECT_EQ(tyres.tire_toggles, 1);
+    car.until([&] { return car.movement().canSetCrowdPosition; });
+    EXPECT_TRUE(tyres.tireParticlesOn);
+    EXPECT_EQ(tyres.tire_toggles, 2);
 }
