@@ -53,8 +53,10 @@ const char* kScene = R"({"objects": [
   {"name": "Car", "components": [
       {"type": "PlayerWeaponController", "targetHitLayers": ["Enemy"],
        "targetPoints": ["#aimSide", "#aimBack"], "GunResfs": ["#gun0", "#gun1", "#gun2"]},
-      {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController"}],
+      {"type": "AutoShootWeaponController"},
+      {"type": "PlayerCarController", "playerCarFrameTransform": "#frame"}],
    "children": [
+    {"name": "Frame", "id": "frame"},
     {"name": "AimSide", "id": "aimSide"}, {"name": "AimBack", "id": "aimBack"},
     {"name": "Gun0", "id": "gun0"},
     {"name": "Gun1", "id": "gun1", "active": false, "components": [{"type": "GunShootHandler",
@@ -186,7 +188,8 @@ TEST(PlayerWeaponController, FingerLiftFiresTheFLPowerOnlyOnThePlayArea)
         f.input().release_pointer(c.lift);
         f.step();
         EXPECT_FALSE(f.car->isTouchingScreen);
-        EXPECT_EQ(f.manoeuvres().dodges, c.dodges);
+        EXPECT_EQ(f.manoeuvres().carAttackType == PlayerCarController::CarAttackType::Dodge,
+                  c.dodges == 1);
     }
 }
 
