@@ -1,10 +1,14 @@
 #include "flow/flow_report.h"
 
+#include "damage/destruction_module_handler.h"
+#include "damage/dm_part_damage_handler.h"
+#include "damage/health_handler.h"
 #include "flow/game_manager.h"
 #include "flow/save_system.h"
 #include "platform/app/report.h"
 #include "platform/data/analytics.h"
 #include "platform/data/haptics.h"
+#include "player/player_weapon_controller.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,10 +30,23 @@ Records& records()
     return r;
 }
 
+// The destroyed car is removed with its health, so a missing car reads as 0.
+float live_player_health()
+{
+    PlayerWeaponController* car = PlayerWeaponController::instance.get();
+    DestructionModuleHandler* module =
+        car ? car->get_component<DestructionModuleHandler>() : nullptr;
+    if (!module || !module->moduleHealthHandler || !module->moduleHealthHandler->healthHandler)
+        return 0;
+    return module->moduleHealthHandler->healthHandler->currentHealth;
+}
+
 nlohmann::json to_json(const RunFigures& run)
 {
-    nlohmann::json j = {
-        {"kills", run.kills}, {"coins", run.coins}, {"timerSeconds", run.timerSeconds}};
+    nlohmann::json j = {{"kills", run.kills},
+                        {"coins", run.coins},
+                        {"timerSeconds", run.timerSeconds},
+                        {"playerHealth", run.playerHealth}};
     if (records().waves)
         j["waves"] = *records().waves;
     return j;
@@ -63,6 +80,7 @@ void record_game_state(std::uint64_t frame, const std::string& state)
 void record_run(const RunFigures& run)
 {
     records().last_run = run;
+    records().last_run->playerHealth = live_player_health();
 }
 
 void record_waves(int waves)
@@ -84,7 +102,11 @@ nlohmann::json run_json()
 {
     GameManager* gm = GameManager::instance.get();
     if (gm && gm->currentScene == 2)
-        return to_json(gm->run_figures());
+    {
+        RunFigures run = gm->run_figures();
+        run.playerHealth = live_player_health();
+        return to_json(run);
+    }
     return records().last_run ? to_json(*records().last_run) : nlohmann::json(nullptr);
 }
 } // namespace game

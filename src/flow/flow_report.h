@@ -13,6 +13,7 @@ struct RunFigures
     int kills = 0;
     int coins = 0;
     float timerSeconds = 0;
+    float playerHealth = 0; // the player's car's health; 0 once the car is destroyed
 };
 
 // Called by the game controller on every state change and when a run scene closes.
