@@ -388,23 +388,9 @@ GW_COMPONENT(PlayerCarFrameCollision)
 
 namespace
 {
-// The side-attack flags live on the enemy car's movement, whose side attack is still being built;
-// they are reached by name, so a movement without them simply never attacks the player's car.
-bool* movement_flag(const CarModuleHandler& car, std::string_view name)
-{
-    CarAnimationMovement* movement = car.carAnimationMovement.get();
-    if (!movement)
-        return nullptr;
-    const platform::FieldInfo* field = movement->type().field(name);
-    if (!field || field->type != &platform::field_type<bool>())
-        return nullptr;
-    return static_cast<bool*>(field->address(movement->type().self(movement)));
-}
-
 bool in_side_attack(const CarModuleHandler& car)
 {
-    const bool* sca = movement_flag(car, "isSCA");
-    return sca && *sca;
+    return car.carAnimationMovement && car.carAnimationMovement->isSCA;
 }
 
 bool destroyed(const CarModuleHandler& car)
@@ -446,9 +432,8 @@ void PlayerCarFrameCollision::enemy_car_contact(const platform::Collision& colli
     bool dealt = false;
     if (playerCarController && playerCarController->isSCAttacking)
     {
-        if (bool* cancel =
-                in_side_attack(*enemy) ? movement_flag(*enemy, "cancelSCAAttack") : nullptr)
-            *cancel = true;
+        if (in_side_attack(*enemy))
+            enemy->carAnimationMovement->cancelSCAAttack = true;
         if (enemy->healthHandler && weaponUpgradeDatas)
         {
             enemy->healthHandler->DamagePart(

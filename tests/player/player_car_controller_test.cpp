@@ -113,14 +113,6 @@ struct Road
     }
 };
 
-// The enemy car's side-attack flags, by name as the frame contacts reach them; null while the
-// enemy car's movement has no side attack.
-bool* movement_flag(CarModuleHandler& car, const char* name)
-{
-    CarAnimationMovement* m = car.carAnimationMovement.get();
-    const platform::FieldInfo* f = m ? m->type().field(name) : nullptr;
-    return f ? static_cast<bool*>(f->address(m->type().self(m))) : nullptr;
-}
 } // namespace
 
 TEST(PlayerCarController, GetAngleWrapsOnlyAbove300)
@@ -257,14 +249,9 @@ TEST(PlayerCarFrameCollision, RamDamageBothWays)
     {
         SCOPED_TRACE(c.what);
         Road r;
-        bool* sca = movement_flag(*r.enemy, "isSCA");
-        bool* cancel = movement_flag(*r.enemy, "cancelSCAAttack");
-        if (c.enemy_side_attack && (!sca || !cancel))
-            continue; // the enemy car's movement makes no side attack yet
-        if (sca)
-            *sca = c.enemy_side_attack;
-        if (cancel)
-            *cancel = false;
+        CarAnimationMovement& movement = *r.enemy->carAnimationMovement;
+        movement.isSCA = c.enemy_side_attack;
+        movement.cancelSCAAttack = false;
         r.car->isSCAttacking = c.bashing;
         r.enemy->moduleIsDestroyed = c.enemy_destroyed;
         r.car->get_component<CarModuleHandler>()->moduleIsDestroyed = c.own_destroyed;
@@ -272,26 +259,21 @@ TEST(PlayerCarFrameCollision, RamDamageBothWays)
         r.touch_enemy_frame();
         EXPECT_FLOAT_EQ(enemy_before - r.enemy_health(), c.enemy_loss);
         EXPECT_FLOAT_EQ(own_before - r.own_health(), c.own_loss);
-        if (cancel)
-        {
-            EXPECT_EQ(*cancel, c.cancels);
-        }
+        EXPECT_EQ(movement.cancelSCAAttack, c.cancels);
     }
 }
 
 TEST(PlayerCarFrameCollision, SideAttacksDestroyThePlayersCarAndEndTheRunOnce)
 {
     Road r;
-    bool* sca = movement_flag(*r.enemy, "isSCA");
-    if (!sca)
-        GTEST_SKIP() << "the enemy car's movement makes no side attack yet";
+    bool& sca = r.enemy->carAnimationMovement->isSCA;
     DestructionModuleHandler* module = r.car->get_component<DestructionModuleHandler>();
     ASSERT_TRUE(module);
     const float start = r.own_health();
     int rams = 0;
     while (!module->moduleIsDestroyed && rams < 100)
     {
-        *sca = true;
+        sca = true;
         r.touch_enemy_frame();
         ++rams;
     }
