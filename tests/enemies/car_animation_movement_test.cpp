@@ -1,7 +1,10 @@
 // A wave car's movement: the run-in along the road, then the glide after its target point.
 #include "enemies/car_animation_movement.h"
 #include "enemies/car_module_handler.h"
+#include "enemies/enemy_module_handler.h"
 #include "headless_world.h"
+#include "platform/data/scene_loader.h"
+#include "platform/physics/layer_mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,4 +322,58 @@ TEST(CarAnimationMovement, TurnsTheTyreEffectsOffForTheRunIn)
     car.until([&] { return car.movement().canSetCrowdPosition; });
     EXPECT_TRUE(tyres.tireParticlesOn);
     EXPECT_EQ(tyres.tire_toggles, 2);
+}
+
+// The shipped car templates: sent to the attack point they attack after the run-in and the first
+// countdown, and their steering curve carries the body past the swerve's reach.
+TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
+{
+    for (const char* prefab : {"enemy_car", "enemy_car_medium"})
+    {
+        SCOPED_TRACE(prefab);
+        platform::World world;
+        platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
+        std::string layer_error;
+        ASSERT_TRUE(
+            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
+            << layer_error;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(assets.build_scene_text(world, std::string(R"({"objects": [
+            {"name": "BashPoint", "transform": {"position": [-3, 0, 3]}},
+            {"prefab": ")") + prefab + R"(", "transform": {"position": [-3, 0, -27]},
+             "children": [{"name": "Body", "id": "body"}],
+             "components": [{"type": "CarAnimationMovement", "carAnimParent": "#body"}]}]})",
+                                            "road.json", errors))
+            << (errors.empty() ? "" : errors[0]);
+        platform::Object* car =
+            world.find(std::string(prefab) == "enemy_car" ? "EnemyCar" : "EnemyCarMedium");
+        ASSERT_TRUE(car);
+        auto* unit = car->get_component<EnemyModuleHandler>();
+        auto* m = car->get_component<CarAnimationMovement>();
+        unit->RepositionModule(world.find("BashPoint"), 0);
+        ASSERT_TRUE(m->onAttackPoint);
+        ASSERT_TRUE(m->carAnimParent);
+        int frames = 0;
+        while (!m->isSCA && frames < 600)
+        {
+            world.frame(1.0 / 60);
+            ++frames;
+        }
+        EXPECT_NEAR(frames / 60.0f, m->runInSeconds + m->firstAttackDelay, 0.06f);
+        float widest = 0;
+        frames = 0;
+        while (m->isSCA && frames < 600)
+        {
+            world.frame(1.0 / 60);
+            widest = std::max(widest, m->carAnimParent->transform().local_position().x);
+            ++frames;
+        }
+        EXPECT_GT(widest, m->swerveReach);
+        EXPECT_LT(frames / 60.0f, 3) << "the attack is over within a few seconds";
+        ASSERT_GT(m->bashTimerDifficulty.size(), static_cast<size_t>(unit->difficulty));
+        const float mean = m->bashTimerDifficulty[static_cast<size_t>(unit->difficulty)];
+        EXPECT_GE(m->timerSCA, mean - m->bashSpread - 1e-4f);
+        EXPECT_LE(m->timerSCA, mean + m->bashSpread + 1e-4f);
+        EXPECT_NEAR(car->transform().position().z, 3, 0.1f) << "it reached its point";
+    }
 }
