@@ -3,6 +3,8 @@
 #include "scenario/game_run.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using nlohmann::json;
 
@@ -53,4 +55,57 @@ TEST(Ram, BashAndDodgeRunOneAtATimeAndTheRunReportsThePlayersHealth)
     // Nothing touched the player's car: it ends the run at full health.
     EXPECT_EQ(rep["run"]["playerHealth"], 500.0);
     ASSERT_EQ(rep["gameStates"].size(), 1u);
+}
+
+// Between two enemy cars placed beside the player's car: three bashes ram the right one, then the
+// left one's side attack, each met by a dodge of the player's frame towards it, rams the player's
+// car until it is destroyed and the run ends.
+TEST(Ram, RamsHurtBothWaysAndTheRammedPlayersCarEndsTheRunOnce)
+{
+    json steps = json::array({
+        {{"frame", 2}, {"watch", "HealthHandler.currentHealth"}, {"object", "Body"}},
+        {{"frame", 2}, {"watch", "HealthHandler.currentHealth"}, {"object", "UpperBody"}},
+    });
+    double t = 3;
+    for (int i = 0; i < 3; ++i, t += 2.5)
+        steps.push_back({{"time", t}, {"call", "PlayerCarController.BashAttack"}});
+    // 500 health at 35 a ram: the 15th ram destroys the car.
+    for (int i = 0; i < 15; ++i, t += 2.5)
+    {
+        steps.push_back({{"time", t}, {"call", "PlayerCarController.DodgeAttack"}});
+        steps.push_back(
+            {{"time", t + 0.05}, {"call", "CarAnimationMovement.SCAttack"}, {"object", "LeftCar"}});
+    }
+    steps.push_back({{"time", t}, {"quit", true}});
+    scenario::GameRun r = scenario::run_game("ram_both_ways", "--scene 2 --seconds 60 --seed 3",
+                                             json{{"steps", steps}}.dump(), GW_FIXTURES "/ram");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const json& rep = r.report;
+    ASSERT_TRUE(rep.is_object()) << r.output;
+    for (const json& e : rep["errors"])
+        EXPECT_EQ(e.get<std::string>().find("input script"), std::string::npos) << e;
+
+    std::vector<float> enemy, own;
+    for (const json& e : rep["inspect"])
+    {
+        const std::string path = e["object"];
+        if (path == "/RightCar/UpperBody")
+            enemy.push_back(e["value"]);
+        else if (path == "/Fight/PlayerCar/Frame/Body")
+            own.push_back(e["value"]);
+    }
+    EXPECT_EQ(enemy, (std::vector<float>{200, 170, 140, 110})) << "30 a bash at level 0";
+    // The 15th ram removes the car within its frame, before the watch reads it again.
+    ASSERT_EQ(own.size(), 15u) << rep["inspect"].dump(1);
+    for (size_t i = 1; i < own.size(); ++i)
+        EXPECT_FLOAT_EQ(own[i - 1] - own[i], 35) << "ram " << i;
+    EXPECT_FLOAT_EQ(own.back(), 10);
+
+    ASSERT_EQ(rep["gameStates"].size(), 2u) << rep["gameStates"].dump();
+    EXPECT_EQ(rep["gameStates"][1]["state"], "GameOver");
+    int game_overs = 0;
+    for (const json& l : rep["log"])
+        game_overs += l["text"] == "Gameover....";
+    EXPECT_EQ(game_overs, 1);
+    EXPECT_EQ(rep["run"]["playerHealth"], 0.0) << "the destroyed car is gone";
 }
