@@ -148,11 +148,6 @@ float CarAnimationMovement::weave_value() const
                : 0.0f;
 }
 
-float CarAnimationMovement::steering_value(float phase) const
-{
-    return carAttackPattern.size() > 1 ? carAttackPattern[1].evaluate(phase) : 0.0f;
-}
-
 void CarAnimationMovement::update()
 {
     if (!canSetCrowdPosition)
@@ -173,6 +168,11 @@ void CarAnimationMovement::SetCarYAngle()
     if (animTime > 1)
         animTime = 0;
     const size_t i = static_cast<size_t>(animIndex);
+    if (i >= carStraightMovementPatterns.size() || i >= movementPatternSpeeds.size())
+        platform::report_fault(*this, "animIndex",
+                               std::to_string(animIndex) +
+                                   " is past carStraightMovementPatterns or "
+                                   "movementPatternSpeeds; the car drives straight");
     const float scale = i < movementPatternSpeeds.size() ? movementPatternSpeeds[i] : 0.0f;
     yEulerAngle = weave_value() * scale;
     if (!onAttackPoint)
@@ -208,15 +208,10 @@ float CarAnimationMovement::bash_mean()
     const size_t d = unit ? static_cast<size_t>(unit->difficulty) : 0;
     if (d < bashTimerDifficulty.size())
         return bashTimerDifficulty[d];
-    // A template without an entry for this difficulty: keep attacking at the nearest one it has.
-    if (!warned_difficulty_)
-    {
-        warned_difficulty_ = true;
-        platform::log_warning(object().name + ": bashTimerDifficulty has " +
-                              std::to_string(bashTimerDifficulty.size()) +
-                              " entries, none for difficulty " + std::to_string(d) +
-                              "; using the last one");
-    }
+    // A template without an entry for this difficulty keeps attacking at the nearest one it has.
+    platform::report_fault(*this, "bashTimerDifficulty",
+                           "no entry for difficulty " + std::to_string(d) + " (" +
+                               std::to_string(bashTimerDifficulty.size()) + " entries)");
     return bashTimerDifficulty.empty() ? firstAttackDelay : bashTimerDifficulty.back();
 }
 
@@ -254,14 +249,20 @@ platform::Routine CarAnimationMovement::side_attack()
             break;
     }
 
+    // Without a body or a steering curve the swerve could never reach; it ends at once.
+    const bool can_swerve = carAnimParent && carAttackPattern.size() > 1;
+    if (!can_swerve)
+        platform::report_fault(*this, carAnimParent ? "carAttackPattern" : "carAnimParent",
+                               carAnimParent ? "no steering curve (element 1); no side attack"
+                                             : "no body to swerve; no side attack");
     float phase = 0;
     for (;;)
     {
         const float smooth = world().time().smooth_delta_time();
         phase += smooth * (phase < swerveSlowPhase ? swerveSlowRate : swerveFastRate);
-        yEulerAngle = steering_value(phase) * swerveSteering;
+        yEulerAngle = can_swerve ? carAttackPattern[1].evaluate(phase) * swerveSteering : 0.0f;
         xMoveSpeed = phase < swerveSlowPhase ? swerveSlowXSpeed : swerveFastXSpeed;
-        if (body_x() > swerveReach || cancelSCAAttack || !carAnimParent)
+        if (!can_swerve || body_x() > swerveReach || cancelSCAAttack)
         {
             xMoveSpeed = 1;
             co_await platform::end_of_frame();

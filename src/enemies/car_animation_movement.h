@@ -83,12 +83,10 @@ private:
     platform::Routine follow_point();
     platform::Routine side_attack();
     float weave_value() const;
-    float steering_value(float phase) const;
     float bash_mean();
     void set_body_yaw(float degrees);
     void toggle_tyres(bool on);
 
     platform::RoutineHandle follow_; // the follow routine; a new point replaces it
-    bool warned_difficulty_ = false;
 };
 } // namespace game

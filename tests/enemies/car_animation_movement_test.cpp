@@ -377,3 +377,31 @@ TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
         EXPECT_NEAR(car->transform().position().z, 3, 0.1f) << "it reached its point";
     }
 }
+
+TEST(CarAnimationMovement, AnIncompleteTemplateIsReportedAndTheAttackStillEnds)
+{
+    struct Case
+    {
+        const char* extra;
+        const char* field;
+        float countdown_mean;
+    } cases[] = {
+        {R"(, "bashTimerDifficulty": [2])", "bashTimerDifficulty", 2},
+        {R"(, "carAttackPattern": [0])", "carAttackPattern", 1},
+        {R"(, "animIndex": 3)", "animIndex", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.extra);
+        Unit car("Normal", true, "Hard", c.extra);
+        CarAnimationMovement& m = car.movement();
+        car.until([&] { return m.isSCA; }, 5);
+        EXPECT_LT(car.until([&] { return !m.isSCA; }, 5), 3) << "the attack ends";
+        EXPECT_GE(m.timerSCA, c.countdown_mean - 0.9f - 1e-4f);
+        EXPECT_LE(m.timerSCA, c.countdown_mean + 0.9f + 1e-4f);
+        bool reported = false;
+        for (const platform::Fault& f : car.w.world.faults())
+            reported = reported || f.text.find(c.field) != std::string::npos;
+        EXPECT_TRUE(reported) << "a fault names " << c.field;
+    }
+}
