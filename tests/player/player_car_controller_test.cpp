@@ -284,3 +284,19 @@ TEST(PlayerCarFrameCollision, SideAttacksDestroyThePlayersCarAndEndTheRunOnce)
     r.step(2);
     EXPECT_EQ(r.log_count("Gameover...."), 1);
 }
+
+TEST(PlayerCarFrameCollision, AnEnemyBikeFrameAlwaysCostsTheBike100)
+{
+    for (bool bashing : {false, true})
+    {
+        SCOPED_TRACE(bashing ? "bashing" : "at rest");
+        Road r;
+        // The enemy car's frame stands in for a bike's: the bike's module is the unit above it.
+        r.enemy->object().find_child("Chassis")->tag = "EnemyBikeFrame";
+        r.car->isSCAttacking = bashing;
+        const float before = r.enemy_health(), own_before = r.own_health();
+        r.touch_enemy_frame();
+        EXPECT_FLOAT_EQ(before - r.enemy_health(), 100);
+        EXPECT_FLOAT_EQ(own_before, r.own_health());
+    }
+}
