@@ -82,20 +82,29 @@ TEST(Ram, RamsHurtBothWaysAndTheRammedPlayersCarEndsTheRunOnce)
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& rep = r.report;
     ASSERT_TRUE(rep.is_object()) << r.output;
+    // The enemies' own swerves ram the player's car too, so it may be gone before the last
+    // scripted dodges: those (and only those) find no car to call.
     for (const json& e : rep["errors"])
-        EXPECT_EQ(e.get<std::string>().find("input script"), std::string::npos) << e;
+    {
+        const std::string text = e;
+        if (text.find("input script") == std::string::npos)
+            continue;
+        EXPECT_NE(text.find("no active object with PlayerCarController"), std::string::npos)
+            << text;
+    }
 
     std::vector<float> enemy, own;
     for (const json& e : rep["inspect"])
     {
         const std::string path = e["object"];
-        if (path == "/RightCar/UpperBody")
+        if (path == "/RightCar/AnimParent/UpperBody")
             enemy.push_back(e["value"]);
         else if (path == "/Fight/PlayerCar/Frame/Body")
             own.push_back(e["value"]);
     }
     EXPECT_EQ(enemy, (std::vector<float>{200, 170, 140, 110})) << "30 a bash at level 0";
-    // The 15th ram removes the car within its frame, before the watch reads it again.
+    // The 15th ram removes the car within its frame, before the watch reads it again. Scripted
+    // dodges into the left car's attack and that car's own swerves both count.
     ASSERT_EQ(own.size(), 15u) << rep["inspect"].dump(1);
     for (size_t i = 1; i < own.size(); ++i)
         EXPECT_FLOAT_EQ(own[i - 1] - own[i], 35) << "ram " << i;
