@@ -179,16 +179,21 @@ platform::RoutineHandle PlayerCarController::DodgeCartoonJump()
     return start_routine(dodge_cartoon_jump());
 }
 
-platform::Routine PlayerCarController::side_attack()
+// The frame eases back to straight for `prepare` seconds, then holds one more frame.
+platform::Routine PlayerCarController::straighten_first(float prepare, float rate)
 {
-    const Tuning& t = tuning;
-    float prepare = t.bashPrepareTime;
-    begin_ram(CarAttackType::Bash);
-    float attack = 0;
-    while (frame() && !straighten(prepare, t.straightenRate))
+    while (frame() && !straighten(prepare, rate))
         co_await platform::end_of_frame();
     if (frame())
         co_await platform::end_of_frame();
+}
+
+platform::Routine PlayerCarController::side_attack()
+{
+    const Tuning& t = tuning;
+    begin_ram(CarAttackType::Bash);
+    float attack = 0;
+    co_await start_routine(straighten_first(t.bashPrepareTime, t.straightenRate));
     for (bool done = false; !done;)
     {
         platform::Transform* f = frame();
@@ -224,12 +229,8 @@ platform::Routine PlayerCarController::dodge()
 {
     const Tuning& t = tuning;
     carAttackType = CarAttackType::Dodge;
-    float prepare = t.dodgePrepareTime;
     float attack = 0;
-    while (frame() && !straighten(prepare, t.dodgeStraightenRate))
-        co_await platform::end_of_frame();
-    if (frame())
-        co_await platform::end_of_frame();
+    co_await start_routine(straighten_first(t.dodgePrepareTime, t.dodgeStraightenRate));
     for (bool done = false; !done;)
     {
         platform::Transform* f = frame();
@@ -262,13 +263,9 @@ platform::Routine PlayerCarController::dodge()
 platform::Routine PlayerCarController::brake_attack()
 {
     const Tuning& t = tuning;
-    float prepare = t.brakePrepareTime;
     begin_ram(CarAttackType::Brake);
     float attack = 0;
-    while (frame() && !straighten(prepare, t.straightenRate))
-        co_await platform::end_of_frame();
-    if (frame())
-        co_await platform::end_of_frame();
+    co_await start_routine(straighten_first(t.brakePrepareTime, t.straightenRate));
     for (bool done = false; !done;)
     {
         platform::Transform* f = frame();

@@ -102,6 +102,7 @@ private:
     void begin_ram(CarAttackType kind); // a bash or brake: the frame's contacts ram from now on
     // The attack time of a bash or brake winds up slowly, then runs fast.
     float ram_time_step(float attack, float dt) const;
+    platform::Routine straighten_first(float prepare, float rate); // every manoeuvre's opening
     platform::Routine side_attack();
     platform::Routine dodge();
     platform::Routine brake_attack();

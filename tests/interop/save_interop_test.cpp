@@ -44,8 +44,8 @@ std::string join(const std::vector<int>& list)
     return out;
 }
 
-// The peer's SPEC argument: the seven fields separated by ';'.
-std::string spec(const DataHolder& d)
+// The peer's FIELDS argument: the seven fields separated by ';'.
+std::string fields_text(const DataHolder& d)
 {
     return join(d.weaponUnlockData) + ";" + join(d.flPowerUnlockData) + ";" +
            join(d.flPowerUnlockIndicationData) + ";" + join(d.weaponUnlockIndicationData) + ";" +
@@ -130,7 +130,7 @@ TEST_F(SaveInterop, DotNetReadsOurFiles)
 {
     for (const DataHolder& record : records)
     {
-        SCOPED_TRACE(spec(record));
+        SCOPED_TRACE(fields_text(record));
         const std::string file = dir.file("ours.bin");
         test::spit(file, record.to_nrbf());
         Output read = peer_run("read " + quote(file));
@@ -145,10 +145,10 @@ TEST_F(SaveInterop, WeReadDotNetFiles)
     {
         for (const DataHolder& record : records)
         {
-            SCOPED_TRACE(std::string(mode) + " " + spec(record));
+            SCOPED_TRACE(std::string(mode) + " " + fields_text(record));
             const std::string file = dir.file("theirs.bin");
             Output written =
-                peer_run(std::string(mode) + " " + quote(file) + " " + quote(spec(record)));
+                peer_run(std::string(mode) + " " + quote(file) + " " + quote(fields_text(record)));
             ASSERT_EQ(written.status, 0) << written.text;
             DataHolder read;
             std::string error;
@@ -174,9 +174,9 @@ TEST_F(SaveInterop, WeWriteTheBytesDotNetWrites)
     }
     for (const DataHolder& record : cases)
     {
-        SCOPED_TRACE(spec(record));
+        SCOPED_TRACE(fields_text(record));
         const std::string file = dir.file("theirs.bin");
-        Output written = peer_run("write " + quote(file) + " " + quote(spec(record)));
+        Output written = peer_run("write " + quote(file) + " " + quote(fields_text(record)));
         ASSERT_EQ(written.status, 0) << written.text;
         EXPECT_EQ(record.to_nrbf(game::save_library_name), test::slurp(file));
     }

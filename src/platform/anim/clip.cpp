@@ -124,23 +124,6 @@ bool parse_property(const std::string& text, ClipCurve& c, std::string& error)
     return true;
 }
 
-bool to_value(const Json& j, Value& out)
-{
-    if (j.is_boolean())
-        out = j.get<bool>();
-    else if (j.is_number_integer())
-        out = j.get<int>();
-    else if (j.is_number())
-        out = j.get<float>();
-    else if (j.is_string())
-        out = j.get<std::string>();
-    else if (j.is_null())
-        out = std::monostate{};
-    else
-        return false;
-    return true;
-}
-
 bool load_clip_file(const std::string& name, AnimationClip& out, std::string& error)
 {
     auto& cache = file_clips();
@@ -265,7 +248,7 @@ bool load_clip(const Json& j, ClipData& out, std::string& error)
             ClipEvent ev;
             if (!e.is_object() || !e.contains("time") || !e["time"].is_number() ||
                 !e.contains("function") || !e["function"].is_string() ||
-                !to_value(e.value("arg", Json()), ev.argument))
+                !value_from_json(e.value("arg", Json()), ev.argument))
             {
                 error = "events[" + std::to_string(i) +
                         "]: needs \"time\" (seconds), \"function\" (a name) and maybe \"arg\"";

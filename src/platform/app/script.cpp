@@ -85,19 +85,10 @@ Component* find_component(World& world, const std::string& type_name, const std:
     return nullptr;
 }
 
+// An argument of a call step: a boolean, number or text (a null passes nothing).
 bool to_value(const Json& j, Value& out)
 {
-    if (j.is_boolean())
-        out = j.get<bool>();
-    else if (j.is_number_integer())
-        out = j.get<int>();
-    else if (j.is_number_float())
-        out = j.get<float>();
-    else if (j.is_string())
-        out = j.get<std::string>();
-    else
-        return false;
-    return true;
+    return !j.is_null() && value_from_json(j, out);
 }
 } // namespace
 

@@ -107,18 +107,18 @@ void FieldCodec<AudioClipRef>::dump(const AudioClipRef& v, Json& out)
 // [SECTION] WAV files
 bool load_wav(const std::string& path, AudioClip& out, std::string& error)
 {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav_format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(path.c_str(), &wav_format, &buffer, &length))
     {
         error = path + ": " + SDL_GetError();
         return false;
     }
-    int channels = spec.channels >= 2 ? 2 : 1;
+    int channels = wav_format.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                  static_cast<Uint8>(channels), kMixRate);
+    int built = SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq,
+                                  AUDIO_F32SYS, static_cast<Uint8>(channels), kMixRate);
     if (built < 0)
     {
         error = path + ": cannot convert: " + SDL_GetError();

@@ -486,6 +486,23 @@ std::string describe(const Value& v)
     return std::visit(visitor, v);
 }
 
+bool value_from_json(const Json& j, Value& out)
+{
+    if (j.is_boolean())
+        out = j.get<bool>();
+    else if (j.is_number_integer())
+        out = j.get<int>();
+    else if (j.is_number())
+        out = j.get<float>();
+    else if (j.is_string())
+        out = j.get<std::string>();
+    else if (j.is_null())
+        out = std::monostate{};
+    else
+        return false;
+    return true;
+}
+
 bool value_to(const Value& v, bool& out)
 {
     if (const bool* b = std::get_if<bool>(&v))

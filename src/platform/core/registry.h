@@ -31,6 +31,8 @@ class LoadContext;
 // [SECTION] Values passed to operations called by name (data bindings, scripts, delayed calls)
 using Value = std::variant<std::monostate, bool, int, float, std::string>;
 std::string describe(const Value& v);
+// A JSON boolean, integer, number, text or null as a Value; false for lists and objects.
+bool value_from_json(const Json& j, Value& out);
 
 // [SECTION] Remapping references of a copied tree
 // Maps a handle of the source tree to the copy's counterpart; unmapped handles stay as they are.

@@ -1,8 +1,8 @@
 // The save-file peer: the real .NET binary formatter reading and writing DataHolder.
 //   read FILE            prints the seven fields, one "name=value" line each (lists comma-separated)
-//   write FILE SPEC      SPEC is the seven fields separated by ';' (lists comma-separated); lists
+//   write FILE FIELDS      FIELDS is the seven fields separated by ';' (lists comma-separated); lists
 //                        are built from arrays, so their capacity equals their size
-//   write-grown FILE SPEC  the same, with lists grown by Add, so _items is longer than _size
+//   write-grown FILE FIELDS  the same, with lists grown by Add, so _items is longer than _size
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -77,7 +77,7 @@ public static class SavePeer
                 new BinaryFormatter().Serialize(file, d);
             return 0;
         }
-        Console.Error.WriteLine("usage: read FILE | write FILE SPEC | write-grown FILE SPEC");
+        Console.Error.WriteLine("usage: read FILE | write FILE FIELDS | write-grown FILE FIELDS");
         return 2;
     }
 }
