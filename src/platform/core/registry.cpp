@@ -24,6 +24,7 @@ std::vector<const TypeInfo*>& type_list()
 
 void register_type(TypeInfo* info)
 {
+    info->index = type_list().size();
     type_list().push_back(info);
 }
 const std::vector<const TypeInfo*>& all_types()

@@ -311,6 +311,7 @@ struct TypeInfo : RecordInfo
     void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
     std::vector<OpInfo> ops;
     std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
+    size_t index = 0;               // registration order: indexes per-type tables
     mutable uint32_t hooks = ~0u;   // see HookBits
     const OpInfo* op(std::string_view n) const;
 };
@@ -479,6 +480,20 @@ template <class T> struct TypeSlot
     static inline const TypeInfo* info = nullptr;
 };
 [[noreturn]] void unregistered_type(const char* name);
+// Whether components of a registered type are T (or derived from it). Decided once per type by
+// a dynamic_cast on its first component, then read from a table: look-ups of all components of
+// a kind run every frame (renderers, lights, canvases).
+template <class T> bool is_kind_of(const Component& c)
+{
+    static std::vector<signed char> verdict;
+    size_t i = c.type().index;
+    if (i >= verdict.size())
+        verdict.resize(all_types().size() > i ? all_types().size() : i + 1, -1);
+    if (verdict[i] < 0)
+        verdict[i] = dynamic_cast<const T*>(&c) ? 1 : 0;
+    return verdict[i] == 1;
+}
+
 template <class T> const TypeInfo& type_of()
 {
     if (!TypeSlot<T>::info)

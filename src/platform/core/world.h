@@ -211,17 +211,15 @@ private:
 template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
 {
     for (Component* c : components_)
-        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy())
-            if (T* t = dynamic_cast<T*>(c))
-                out.push_back(t);
+        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy() && is_kind_of<T>(*c))
+            out.push_back(static_cast<T*>(c));
 }
 
 template <class T> T* World::find_object_of_type() const
 {
     for (Component* c : components_)
-        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy())
-            if (T* t = dynamic_cast<T*>(c))
-                return t;
+        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy() && is_kind_of<T>(*c))
+            return static_cast<T*>(c);
     return nullptr;
 }
 
