@@ -4,6 +4,7 @@
 #include "platform/anim/clip.h"
 #include "platform/app/backend.h"
 #include "platform/app/report.h"
+#include "platform/app/run_stats.h"
 #include "platform/app/script.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_clip.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/interface.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,25 +84,6 @@ private:
     double dt_;
 };
 
-Json frame_stats(std::vector<double>& ms)
-{
-    if (ms.empty())
-        return {{"mean", 0}, {"p50", 0}, {"p99", 0}, {"max", 0}};
-    double sum = 0;
-    for (double m : ms)
-        sum += m;
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    auto pct = [&](double p) {
-        size_t i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
-        return sorted[std::min(i, sorted.size() - 1)];
-    };
-    return {{"mean", sum / static_cast<double>(ms.size())},
-            {"p50", pct(0.5)},
-            {"p99", pct(0.99)},
-            {"max", sorted.back()}};
-}
-
 bool has_display()
 {
     const char* d = std::getenv("DISPLAY");
@@ -155,13 +136,14 @@ int run(const RunOptions& opt)
         std::fprintf(stderr, "getaway: cannot create the data folder %s\n", data_folder().c_str());
         return 1;
     }
-    set_log_file(data_folder() + "/getaway.log");
+    const std::string log_file = data_folder() + "/getaway.log";
+    set_log_file(log_file);
 
     World world;
     world.random().set_seed(opt.seed);
-    Json log_lines = Json::array();
+    ReportLog log_lines;
     set_log_recorder([&](LogLevel, std::string_view text) {
-        log_lines.push_back({{"frame", world.time().frame_count()}, {"text", std::string(text)}});
+        log_lines.add(world.time().frame_count(), std::string(text));
     });
 
     InputScript script;
@@ -256,8 +238,7 @@ int run(const RunOptions& opt)
     long long max_frames = opt.frames;
     if (max_frames < 0 && opt.seconds >= 0)
         max_frames = static_cast<long long>(std::ceil(opt.seconds / opt.dt - 1e-9));
-    std::vector<double> frame_ms;
-    frame_ms.reserve(max_frames > 0 ? static_cast<size_t>(std::min(max_frames, 1000000LL)) : 4096);
+    FrameStats frame_ms;
     bool shot_taken = opt.screenshot.empty();
     double next_progress = 5;
     double dt = opt.dt;
@@ -267,7 +248,7 @@ int run(const RunOptions& opt)
             break;
         Clock::time_point t0 = Clock::now();
         world.frame(headless ? opt.dt : (backend->paused() ? 0.0 : dt));
-        frame_ms.push_back(seconds_since(t0) * 1000.0);
+        frame_ms.add(seconds_since(t0) * 1000.0);
         if (!shot_taken && world.time().time() + 1e-9 >= opt.screenshot_at)
         {
             shot_taken = true;
@@ -301,7 +282,7 @@ int run(const RunOptions& opt)
         report["gameSeconds"] = world.time().time();
         report["realSeconds"] = seconds_since(run_start);
         report["scenes"] = scenes;
-        report["frameMs"] = frame_stats(frame_ms);
+        report["frameMs"] = frame_ms.to_json();
         report["settings"] = settings().to_json();
         report["inspect"] = script.records();
         fill_report_sections(world, report);
@@ -309,7 +290,7 @@ int run(const RunOptions& opt)
         for (const Fault& f : world.faults())
             faults.push_back(f.text);
         report["errors"] = faults;
-        report["log"] = log_lines;
+        report["log"] = log_lines.to_json(log_file);
         std::ofstream out(opt.report, std::ios::binary | std::ios::trunc);
         // A settings text may hold invalid UTF-8: replace it rather than lose the report.
         out << report.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
