@@ -18,6 +18,7 @@
 #include "platform/ui/graphic.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace game
 {
@@ -122,6 +123,15 @@ void ensure_int(const char* key, int value)
     if (!store().has_key(key))
         store().set_int(key, value);
 }
+
+// Counters stop at the top of their range rather than wrap.
+int add_capped(int a, int b)
+{
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return sum;
+}
 } // namespace
 
 // [SECTION] Start-up
@@ -145,6 +155,42 @@ void GameManager::LoadData()
     weaponUnlockNumber = record->weaponUnlockNumber;
     flPowerUnlockNumber = record->flPowerUnlockNumber;
     rewardUnlockNumber = record->rewardUnlockNumber;
+}
+
+bool GameManager::accepts(const DataHolder& record, std::string& problem) const
+{
+    const platform::TypeInfo& info = type();
+    auto number = [&](const char* field, int value, std::size_t list_size, const char* list) {
+        const platform::FieldInfo* f = info.field(field);
+        const auto x = static_cast<float>(value);
+        if (f && ((f->has_min && x < f->min) || (f->has_max && x > f->max)))
+            problem = std::string(field) + " " + std::to_string(value) + " is out of range";
+        // One past the end is where the sequence stands once everything is unlocked.
+        else if (value > static_cast<long long>(list_size))
+            problem = std::string(field) + " " + std::to_string(value) + " is beyond the " +
+                      std::to_string(list_size) + " entries of " + list;
+        return problem.empty();
+    };
+    auto flags = [&](const char* field, const std::vector<int>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] != 0 && list[i] != 1)
+            {
+                problem = std::string(field) + "[" + std::to_string(i) + "] is " +
+                          std::to_string(list[i]) + ", not 0 or 1";
+                return false;
+            }
+        return true;
+    };
+    return number("rewardUnlockNumber", record.rewardUnlockNumber, unlockSequenceDatas.size(),
+                  "unlockSequenceDatas") &&
+           number("weaponUnlockNumber", record.weaponUnlockNumber, weaponUnlockData.size(),
+                  "weaponUnlockData") &&
+           number("flPowerUnlockNumber", record.flPowerUnlockNumber, flPowerUnlockData.size(),
+                  "flPowerUnlockData") &&
+           flags("weaponUnlockData", record.weaponUnlockData) &&
+           flags("flPowerUnlockData", record.flPowerUnlockData) &&
+           flags("flPowerUnlockIndicationData", record.flPowerUnlockIndicationData) &&
+           flags("weaponUnlockIndicationData", record.weaponUnlockIndicationData);
 }
 
 void GameManager::start()
@@ -234,7 +280,7 @@ void GameManager::show_entry(std::vector<platform::Ref<platform::Object>>& list,
 // [SECTION] Kills and coins
 void GameManager::AddCoin(int count)
 {
-    coinCount += count;
+    coinCount = add_capped(coinCount, count);
     store().set_int("coinCount", coinCount);
     if (UIManager::instance)
         set_text(UIManager::instance->coinText, platform::format_int(coinCount));
@@ -264,7 +310,7 @@ void GameManager::GameOver()
     MoveUnlockUISlider(enemyKillCount);
     const int level = store().get_int("loopCount");
     platform::analytics().level_event(platform::LevelEvent::Complete, level);
-    store().set_int("loopCount", level + 1);
+    store().set_int("loopCount", add_capped(level, 1));
 }
 
 void GameManager::LevelComplete()
@@ -372,7 +418,7 @@ platform::Routine GameManager::move_unlock_slider(int increase)
     set_shown(NextButtonLC, false);
 
     const int start = store().get_int("sliderPercentCounter");
-    int target = start + increase;
+    int target = add_capped(start, increase);
     store().set_int("sliderPercentCounter", target);
     // The very first unlock comes at the end of the first run, whatever its kill count.
     const int goal =

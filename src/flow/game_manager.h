@@ -83,6 +83,9 @@ public:
     void LoadData();
 
     DataHolder save_record() const override { return DataHolder(*this); }
+    // A record keeps the limits of the controller's own fields, its unlock numbers stay within
+    // the lists they index, and its lists hold only 0 and 1.
+    bool accepts(const DataHolder& record, std::string& problem) const override;
     // Kills, coins earned and run time of this scene so far, for the report.
     RunFigures run_figures() const;
 

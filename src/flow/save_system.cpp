@@ -69,7 +69,7 @@ std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSo
         DataHolder record;
         std::string problem;
         int read_error = 0;
-        if (read_record(path, record, problem, read_error))
+        if (read_record(path, record, problem, read_error) && current.accepts(record, problem))
             return record;
         if (read_error == ENOENT)
         {

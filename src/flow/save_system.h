@@ -14,6 +14,9 @@ class SaveSource
 {
 public:
     virtual DataHolder save_record() const = 0;
+    // Whether a decoded record is one this source can play from; false with what is wrong. A
+    // record it refuses is treated as a damaged file.
+    virtual bool accepts(const DataHolder&, std::string& /*problem*/) const { return true; }
 
 protected:
     ~SaveSource() = default;
@@ -25,8 +28,9 @@ public:
     // Writes the whole record of `match`; false (and one log line) when the disk refused.
     static bool SaveGMData(const SaveSource& match);
     // The record in the save file. A missing file is first written from `current` (the game
-    // controller of the moment); an unreadable one is kept aside as ".corrupt", logged, and
-    // treated as missing. When the disk refuses the write, `current`'s record is returned.
+    // controller of the moment); an unreadable one, or one `current` does not accept, is kept
+    // aside as ".corrupt", logged, and treated as missing. When the disk refuses the write,
+    // `current`'s record is returned.
     static std::optional<DataHolder> LoadGMData(const SaveSource& current);
     static bool SaveTutorialData(const SaveSource& match);
     static std::optional<DataHolder> LoadTutorialData(const SaveSource& current);

@@ -62,7 +62,7 @@ TEST(UIManager, AfterAnUnlockTheNewWeaponIsFramedAndNoLongerNew)
         platform::settings().set_int("volume", 1);
         platform::settings().set_int("vibration", 1);
         game::SaveSystem::SaveGMData(
-            FixedSave({{1, 1, 1, 0}, {1, 0, 0}, {0, 0, 0}, c.indication, 3, 1, 2}));
+            FixedSave({{1, 1, 1, 0}, {1, 0, 0}, {0, 0, 0}, c.indication, 3, 1, 1}));
         w.open();
         EXPECT_TRUE(w.shown("GunFrame1"));
         EXPECT_FALSE(w.shown("GunFrame0"));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -28,12 +29,18 @@ inline std::string temp_dir(const std::string& name)
     return d;
 }
 
-// `assets` empty: the game's own assets beside the program.
+// `assets` empty: the game's own assets beside the program. `data_files` (name -> bytes) are
+// placed in the data folder before the run, as an earlier launch would have left them.
 inline GameRun run_game(const std::string& name, const std::string& args,
-                        const std::string& script = "", const std::string& assets = "")
+                        const std::string& script = "", const std::string& assets = "",
+                        const std::map<std::string, std::string>& data_files = {})
 {
     GameRun r;
     r.dir = temp_dir(name);
+    if (!data_files.empty())
+        std::filesystem::create_directories(r.dir + "/data");
+    for (const auto& [file, bytes] : data_files)
+        std::ofstream(r.dir + "/data/" + file, std::ios::binary) << bytes;
     std::string cmd = std::string(GW_BINARY_DIR) + "/getaway --headless --data-dir " + r.dir +
                       "/data --report " + r.dir + "/report.json " + args;
     if (!assets.empty())

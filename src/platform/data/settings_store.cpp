@@ -5,6 +5,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/file_system.h"
 #include "platform/data/settings_format.h"
+#include "platform/data/settings_rules.h"
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,12 @@ void SettingsStore::open(const std::string& folder)
     else if (read_error != 0)
         problem = "unreadable: " + error_text(read_error);
     else if (parse_settings(text, values_, problem))
-        return;
+    {
+        problem = setting_rule_fault(values_);
+        if (problem.empty())
+            return;
+        values_.clear();
+    }
     std::string aside = keep_aside_as_corrupt(path);
     if (aside.empty())
     {

@@ -14,8 +14,9 @@ namespace platform
 class SettingsStore
 {
 public:
-    // Reads "<folder>/settings.json". A missing file gives an empty store; a damaged one is kept
-    // aside as ".corrupt", logged with its path, and the store starts empty.
+    // Reads "<folder>/settings.json". A missing file gives an empty store; a damaged one (it does
+    // not parse, or a value breaks the game's declared rules) is kept aside as ".corrupt", logged
+    // with its path, and the store starts empty.
     void open(const std::string& folder);
     bool is_open() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
