@@ -233,8 +233,7 @@ RunFigures GameManager::run_figures() const
 void GameManager::set_state(GameState state)
 {
     gameState = state;
-    const uint64_t frame = world().time().frame_count();
-    record_game_state(frame > 0 ? frame - 1 : 0,
+    record_game_state(world().time().frame(),
                       platform::enum_info<GameState>().name_of(static_cast<int>(state)));
 }
 

@@ -42,12 +42,14 @@ TEST(Lifecycle, SceneLoadWakesEveryObjectBeforeAnyStartAndOrdersTheFrame)
 TEST(Lifecycle, SceneChangeDestroysTheOldSceneAtTheEndOfTheFrame)
 {
     HeadlessWorld w;
-    w.world.set_scene_builder([](World& world, int index) {
-        Object& o = world.create_object("S" + std::to_string(index));
-        static_cast<Recorder*>(o.add_component(type_of<Recorder>()))->label =
-            "s" + std::to_string(index);
-        return true;
-    });
+    w.world.set_scene_builder(
+        [](World& world, int index) {
+            Object& o = world.create_object("S" + std::to_string(index));
+            static_cast<Recorder*>(o.add_component(type_of<Recorder>()))->label =
+                "s" + std::to_string(index);
+            return true;
+        },
+        2);
     w.world.load_scene_now(0);
     w.step();
     journal().clear();

@@ -1,5 +1,7 @@
 // Analytics and haptics: what is sent, what is kept for the report, and the switch.
 #include "data/support.h"
+#include "platform/core/registry.h"
+#include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/haptics.h"
@@ -11,6 +13,31 @@
 namespace
 {
 using nlohmann::json;
+
+// Sends an analytics event from its first physics step and a pulse from the Update of frame 3.
+class FrameStamper final : public platform::Component
+{
+public:
+    static inline platform::Analytics* analytics = nullptr;
+    static inline platform::Haptics* haptics = nullptr;
+    bool sent = false;
+
+private:
+    void fixed_update() override
+    {
+        if (!std::exchange(sent, true))
+            analytics->custom_event("step");
+    }
+    void update() override
+    {
+        if (world().time().frame() == 3)
+            haptics->pulse();
+    }
+};
+} // namespace
+GW_COMPONENT(FrameStamper) {}
+namespace
+{
 using platform::LevelEvent;
 
 class Services : public ::testing::Test
@@ -98,6 +125,27 @@ TEST_F(Services, HapticPulsesFollowTheSwitch)
     EXPECT_EQ(haptics.report_json(), json::parse(R"({"enabled": false, "pulses": [
         {"frame": 4, "kind": "medium", "delivered": true},
         {"frame": 9, "kind": "medium", "delivered": false}]})"));
+}
+
+TEST_F(Services, RecordsCarryTheFrameOfTheWorldTheyHappenIn)
+{
+    platform::Analytics analytics;
+    platform::Haptics haptics;
+    haptics.set_backend(std::make_unique<platform::HapticsRecorder>());
+    FrameStamper::analytics = &analytics;
+    FrameStamper::haptics = &haptics;
+    {
+        platform::World world;
+        world.create_object("Stamper").add_component(platform::type_of<FrameStamper>());
+        for (int i = 0; i < 5; ++i)
+            world.frame(1.0 / 60.0); // frame 0 is too short for a 1/50 s physics step
+        ASSERT_EQ(analytics.events().size(), 1u);
+        EXPECT_EQ(analytics.events()[0].frame, 1u);
+        ASSERT_EQ(haptics.report_json()["pulses"].size(), 1u);
+        EXPECT_EQ(haptics.report_json()["pulses"][0]["frame"], 3);
+    }
+    FrameStamper::analytics = nullptr;
+    FrameStamper::haptics = nullptr;
 }
 
 TEST_F(Services, SdlHapticsWithoutAControllerIsALoggedNoOp)

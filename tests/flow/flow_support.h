@@ -67,10 +67,12 @@ struct FlowWorld : HeadlessWorld
             [this](platform::LogLevel, std::string_view t) { log_lines.emplace_back(t); });
         game::clear_flow_records();
         // Scenes by build index come from fixture files, as the game's build list gives them.
-        world.set_scene_builder([this](platform::World&, int index) {
-            auto it = scenes.find(index);
-            return it != scenes.end() && load(it->second);
-        });
+        world.set_scene_builder(
+            [this](platform::World&, int index) {
+                auto it = scenes.find(index);
+                return it != scenes.end() && load(it->second);
+            },
+            3);
     }
     ~FlowWorld()
     {

@@ -74,7 +74,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
     // off, the driver becomes a ragdoll, then the wave is told (the kill) and the car is removed.
     EXPECT_EQ(bonnet_off, body_off);
     EXPECT_EQ(tyre_off, body_off);
-    EXPECT_EQ(ragdoll, body_off + 1) << "log lines carry the frame after the hit's physics step";
+    EXPECT_EQ(ragdoll, body_off) << "a log line carries the frame it was written in";
     EXPECT_EQ(kill, body_off);
     EXPECT_EQ(rep["run"]["kills"], 1);
 }

@@ -138,3 +138,39 @@ TEST(Flow, ASavedUnlockOpensTheMenuOnTheNewWeapon)
     EXPECT_EQ(again["save"]["weaponUnlockIndicationData"], json({0, 0, 0, 0}));
     EXPECT_EQ(again["save"]["weaponUnlockData"], json({1, 1, 0, 0}));
 }
+
+TEST(Flow, EveryRecordOfTheReportCarriesTheStepsFrame)
+{
+    scenario::GameRun r = scenario::run_game("frame_stamps", "--seconds 20", R"({"steps": [
+        {"frame": 10, "click": "PlayButton"},
+        {"frame": 600, "call": "GameManager.GameOver"},
+        {"frame": 600, "inspect": "GameManager.gameState"},
+        {"frame": 620, "quit": true}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const json& report = r.report;
+    ASSERT_TRUE(report.is_object()) << r.output;
+    // The loader opens the main menu at the end of the first frame: both say frame 0.
+    ASSERT_GE(report["scenes"].size(), 2u);
+    EXPECT_EQ(report["scenes"][0]["frame"], 0);
+    EXPECT_EQ(report["scenes"][1]["frame"], 0);
+
+    auto frame_of_log = [&](const std::string& text) {
+        for (const json& l : report["log"])
+            if (l["text"].get<std::string>().find(text) != std::string::npos)
+                return l["frame"].get<int>();
+        return -1;
+    };
+    EXPECT_EQ(frame_of_log("Gameover...."), 600);
+    EXPECT_EQ(frame_of_log("analytics: level complete"), 600);
+    ASSERT_FALSE(report["gameStates"].empty());
+    EXPECT_EQ(report["gameStates"].back(), json({{"frame", 600}, {"state", "GameOver"}}));
+    ASSERT_FALSE(report["analytics"].empty());
+    EXPECT_EQ(report["analytics"].back()["frame"], 600);
+    ASSERT_EQ(report["inspect"].size(), 1u);
+    EXPECT_EQ(report["inspect"][0]["frame"], 600);
+    // The run scene's first event comes from a Start in the frame after its load.
+    int run_loaded = report["scenes"].back()["frame"].get<int>();
+    EXPECT_EQ(report["analytics"][0]["frame"], run_loaded + 1);
+    EXPECT_EQ(frame_of_log("analytics: level start"), run_loaded + 1);
+}

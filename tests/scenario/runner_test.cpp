@@ -65,12 +65,61 @@ TEST(Runner, ScriptErrorsAreReportedAndTheRunGoesOn)
     EXPECT_EQ(r.report["settings"]["AiName"], "Vex");
 }
 
-TEST(Runner, BadCommandLineAndBadScriptAreClearErrors)
+TEST(Runner, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnyScene)
 {
-    GameRun bad_size = run_game("bad_size", "--frames 1 --size 12by7");
-    EXPECT_NE(bad_size.exit_code, 0);
-    EXPECT_NE(bad_size.output.find("--size"), std::string::npos) << bad_size.output;
+    struct Case
+    {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frames 5 --scene 1", "no scene with build index 1"},
+        {"--frames 5 --scene 99", "no scene with build index 99"},
+        {"--frames 5 --scene -1", "--scene"},
+        {"--frames -1", "--frames"},
+        {"--frames 1.5", "--frames"},
+        {"--frames 5 --seconds 1", "--seconds"},
+        {"--seconds -1", "--seconds"},
+        {"--seconds inf", "--seconds"},
+        {"--seconds 1e400", "--seconds"},
+        {"--frames 5 --dt 0", "--dt"},
+        {"--frames 5 --dt 0.5", "--dt"},
+        {"--frames 5 --dt nan", "--dt"},
+        {"--frames 5 --size 12by7", "--size"},
+        {"--frames 5 --size 8x8", "--size"},
+        {"--frames 5 --size 1280x720x3", "--size"},
+        {"--frames 5 --screenshot s.png --at -1", "--at"},
+        {"--frames 5 --screenshot s.png --at nan", "--at"},
+        {"--frames 5 --at 1", "--screenshot"},
+        {"--frames 5 --screenshot s.png --at-frame -2", "--at-frame"},
+        {"--frames 5 --screenshot s.png --at 1 --at-frame 2", "--at"},
+        {"--frames 5 --seed -1", "--seed"},
+        {"--frames 5 --seed 18446744073709551616", "--seed"},
+        {"--frames 5 --seed 12abc", "--seed"},
+        {"--frames 5 --no-such-option", "no-such-option"},
+        {"--frames 5 --record run.rec", "--record: not available yet"},
+        {"--frames 5 --replay run.rec", "--replay: not available yet"},
+        {"--frames 5 --report /no/such/folder/r.json", "--report"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args);
+        GameRun r = run_game("bad_command_line", c.args);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(r.report.is_object()) << "a scene ran";
+    }
+}
 
+TEST(Runner, VersionNamesTheProgram)
+{
+    GameRun r = run_game("version", "--version");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("getaway ", 0), 0u) << r.output;
+}
+
+TEST(Runner, BadScriptIsAClearError)
+{
     GameRun bad_script = run_game("bad_script", "--frames 1", R"({"steps": [{"call": "X.Y"}]})");
     EXPECT_NE(bad_script.exit_code, 0);
     EXPECT_NE(bad_script.output.find("steps[0]"), std::string::npos) << bad_script.output;

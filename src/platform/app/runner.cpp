@@ -3,6 +3,7 @@
 
 #include "platform/anim/clip.h"
 #include "platform/app/backend.h"
+#include "platform/app/build_info.h"
 #include "platform/app/report.h"
 #include "platform/app/run_stats.h"
 #include "platform/app/script.h"
@@ -14,13 +15,14 @@
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/ui/interface.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +57,7 @@ double seconds_since(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 const Clock::time_point g_process_start = Clock::now();
+constexpr int kMainMenuScene = 1; // the first frame shown to the player: firstFrameSeconds
 
 std::string executable_dir()
 {
@@ -128,7 +131,35 @@ int run(const RunOptions& opt)
         log_warning("--autoplay: this build has no bot");
     install_window_backends(); // window and offscreen backends, and the scripted click
 
-    // Data folder first: the log file, the settings store and the save live there.
+    // What the command line names is checked before anything is written or any scene runs.
+    InputScript script;
+    if (!opt.input.empty())
+    {
+        std::string error;
+        if (!script.load_file(opt.input, error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::string assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
+    AssetLibrary library(assets);
+    std::vector<std::string> errors;
+    if (!library.read_build_list(errors))
+    {
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "getaway: %s\n", e.c_str());
+        return 1;
+    }
+    if (opt.scene >= library.scene_count())
+    {
+        std::fprintf(stderr,
+                     "getaway: --scene %d: no scene with build index %d (the build has %d)\n",
+                     opt.scene, opt.scene, library.scene_count());
+        return 2;
+    }
+
+    // The data folder: the log file, the settings store and the save live there.
     if (!opt.data_dir.empty())
         set_data_folder(opt.data_dir);
     if (!ensure_data_folder())
@@ -143,32 +174,9 @@ int run(const RunOptions& opt)
     world.random().set_seed(opt.seed);
     ReportLog log_lines;
     set_log_recorder([&](LogLevel, std::string_view text) {
-        log_lines.add(world.time().frame_count(), std::string(text));
+        log_lines.add(world.time().frame(), std::string(text));
     });
-
-    InputScript script;
-    if (!opt.input.empty())
-    {
-        std::string error;
-        if (!script.load_file(opt.input, error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            set_log_recorder({});
-            return 2;
-        }
-        script.apply_settings();
-    }
-
-    std::string assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
-    AssetLibrary library(assets);
-    std::vector<std::string> errors;
-    if (!library.read_build_list(errors))
-    {
-        for (const std::string& e : errors)
-            std::fprintf(stderr, "getaway: %s\n", e.c_str());
-        set_log_recorder({});
-        return 1;
-    }
+    script.apply_settings();
     install_scene_builder(world, library);
     AudioClipLibrary::shared().set_assets_dir(assets);
     set_clip_folder(assets + "/anim");
@@ -220,13 +228,12 @@ int run(const RunOptions& opt)
 
     Json scenes = Json::array();
     world.on_scene_loaded = [&](int index) {
-        scenes.push_back({{"frame", world.time().frame_count()},
+        scenes.push_back({{"frame", world.time().frame()},
                           {"time", world.time().time()},
                           {"realTime", seconds_since(g_process_start)},
                           {"buildIndex", index}});
     };
     world.before_input_sample = [&] {
-        set_services_frame(world.time().frame_count() - 1); // analytics and haptics records
         script.apply_due(world);
         if (opt.autoplay && autoplay_driver())
             autoplay_driver()(world);
@@ -239,23 +246,34 @@ int run(const RunOptions& opt)
     if (max_frames < 0 && opt.seconds >= 0)
         max_frames = static_cast<long long>(std::ceil(opt.seconds / opt.dt - 1e-9));
     FrameStats frame_ms;
+    FrameStats present_ms;
     bool shot_taken = opt.screenshot.empty();
+    double first_menu_frame_seconds = -1;
     double next_progress = 5;
     double dt = opt.dt;
     for (long long f = 0; max_frames < 0 || f < max_frames; ++f)
     {
+        Clock::time_point frame_start = Clock::now();
         if (!backend->pump(world))
             break;
+        const int scene = world.active_scene();
         Clock::time_point t0 = Clock::now();
         world.frame(headless ? opt.dt : (backend->paused() ? 0.0 : dt));
         frame_ms.add(seconds_since(t0) * 1000.0);
-        if (!shot_taken && world.time().time() + 1e-9 >= opt.screenshot_at)
+        if (!shot_taken &&
+            (opt.screenshot_frame >= 0
+                 ? world.time().frame() >= static_cast<uint64_t>(opt.screenshot_frame)
+                 : world.time().time() + 1e-9 >= opt.screenshot_at))
         {
             shot_taken = true;
             if (backend->screenshot(world, opt.screenshot))
                 log_info("screenshot written to " + opt.screenshot);
         }
         dt = backend->present(world);
+        if (!headless)
+            present_ms.add(seconds_since(frame_start) * 1000.0);
+        if (scene == kMainMenuScene && first_menu_frame_seconds < 0)
+            first_menu_frame_seconds = seconds_since(g_process_start);
         if (opt.progress && world.time().time() >= next_progress)
         {
             next_progress += 5;
@@ -269,8 +287,11 @@ int run(const RunOptions& opt)
             break;
     }
     if (!shot_taken)
-        log_warning("the run ended before the screenshot time " +
-                    format_general(static_cast<float>(opt.screenshot_at)));
+        log_warning(opt.screenshot_frame >= 0
+                        ? "the run ended before the screenshot frame " +
+                              std::to_string(opt.screenshot_frame)
+                        : "the run ended before the screenshot time " +
+                              format_general(static_cast<float>(opt.screenshot_at)));
 
     int exit_code = 0;
     if (!opt.report.empty())
@@ -283,6 +304,10 @@ int run(const RunOptions& opt)
         report["realSeconds"] = seconds_since(run_start);
         report["scenes"] = scenes;
         report["frameMs"] = frame_ms.to_json();
+        if (!headless)
+            report["presentMs"] = present_ms.to_json();
+        if (first_menu_frame_seconds >= 0)
+            report["firstFrameSeconds"] = first_menu_frame_seconds;
         report["settings"] = settings().to_json();
         report["inspect"] = script.records();
         fill_report_sections(world, report);
@@ -305,50 +330,130 @@ int run(const RunOptions& opt)
 }
 
 // [SECTION] Command line
+namespace
+{
+// A number in [lo, hi] written whole (no unit, no trailing text), finite for floats.
+template <class T> bool parse_in_range(const std::string& text, T lo, T hi, T& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    if (ec != std::errc() || ptr != end)
+        return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(out))
+            return false;
+    return out >= lo && out <= hi;
+}
+
+// Checks the option's text before CLI11 converts it, with a message that says what fits.
+template <class T> CLI::Validator in_range(T lo, T hi, std::string expected)
+{
+    return CLI::Validator(
+        [lo, hi, expected](std::string& text) -> std::string {
+            T value{};
+            if (parse_in_range(text, lo, hi, value))
+                return {};
+            return "expected " + expected + ", got \"" + text + "\"";
+        },
+        "");
+}
+
+bool parse_size(const std::string& text, int& w, int& h)
+{
+    size_t x = text.find('x');
+    return x != std::string::npos && parse_in_range(text.substr(0, x), 16, 16384, w) &&
+           parse_in_range(text.substr(x + 1), 16, 16384, h);
+}
+
+std::string version_text()
+{
+    std::string commit = build_commit();
+    return std::string("getaway ") + build_version() +
+           (commit.empty() ? std::string() : " (commit " + commit + ")");
+}
+} // namespace
+
 int run_main(int argc, char** argv)
 {
     RunOptions o;
     CLI::App app{"getaway: a car-combat action game"};
-    std::string size;
-    app.add_flag("--headless", o.headless, "run without a window at a fixed dt");
-    app.add_option("--seed", o.seed, "random seed (reproducible runs)");
+    app.get_formatter()->column_width(24);
+    std::string size, record, replay;
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")
-                       ->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", o.seconds, "stop after this many seconds of frames")
-        ->check(CLI::NonNegativeNumber)
-        ->excludes(frames);
+                       ->option_text("N")
+                       ->check(in_range<long long>(0, kMaxFrames, "a frame count >= 0"));
+    auto* seconds = app.add_option("--seconds", o.seconds, "stop after this many seconds of frames")
+                        ->option_text("S")
+                        ->check(in_range<double>(0, kMaxSeconds, "seconds >= 0"));
+    frames->excludes(seconds);
+    app.add_flag("--headless", o.headless, "run without a window at a fixed dt");
+    app.add_option("--seed", o.seed, "random seed (reproducible runs)")
+        ->option_text("N")
+        ->check(in_range<uint64_t>(0, UINT64_MAX, "an integer from 0 to 2^64-1"));
     app.add_flag("--autoplay", o.autoplay, "let the bot play");
-    app.add_option("--scene", o.scene, "build index of the first scene")
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--input", o.input, "JSON script of timed input steps")
-        ->check(CLI::ExistingFile);
-    app.add_option("--report", o.report, "write a JSON summary here at exit");
-    auto* shot =
-        app.add_option("--screenshot", o.screenshot, "write a PNG of the frame at --at seconds");
-    app.add_option("--at", o.screenshot_at, "game seconds at which to take the screenshot")
+    app.add_option("--scene", o.scene, "build index of the first scene (default 0, the loader)")
+        ->option_text("I")
+        ->check(in_range<int>(0, 1 << 20, "a build index >= 0"));
+    app.add_option("--input", o.input, "JSON script of input steps")
+        ->option_text("FILE")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    app.add_option("--report", o.report, "write a JSON summary here at exit")->option_text("FILE");
+    auto* shot = app.add_option("--screenshot", o.screenshot,
+                                "write a PNG of the frame at --at or --at-frame")
+                     ->option_text("FILE");
+    auto* at = app.add_option("--at", o.screenshot_at,
+                              "game seconds of the screenshot (scaled time: slow motion "
+                              "moves it later)")
+                   ->option_text("S")
+                   ->needs(shot)
+                   ->check(in_range<double>(0, kMaxSeconds, "seconds >= 0"));
+    app.add_option("--at-frame", o.screenshot_frame,
+                   "frame of the screenshot (the first frame is 0)")
+        ->option_text("N")
         ->needs(shot)
-        ->check(CLI::NonNegativeNumber);
-    app.add_option("--data-dir", o.data_dir,
-                   "persistent data folder (default $XDG_DATA_HOME/getaway)");
+        ->excludes(at)
+        ->check(in_range<long long>(0, kMaxFrames, "a frame number >= 0"));
+    app.add_option("--data-dir", o.data_dir, "data folder (default $XDG_DATA_HOME/getaway)")
+        ->option_text("DIR");
     app.add_option("--assets", o.assets, "assets folder (default: assets/ beside the program)")
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--dt", o.dt, "headless frame time in seconds")
-        ->check(CLI::Range(1e-4, 1.0 / 3.0));
-    app.add_option("--size", size, "headless screen size WxH (default 1280x720)");
+        ->option_text("DIR")
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+    app.add_option("--dt", o.dt, "headless frame time in seconds (default 1/60)")
+        ->option_text("S")
+        ->check(in_range<double>(1e-4, 1.0 / 3.0, "seconds from 0.0001 to 0.3333"));
+    app.add_option("--size", size, "headless screen size (default 1280x720)")
+        ->option_text("WxH")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                int w = 0, h = 0;
+                return parse_size(text, w, h)
+                           ? std::string()
+                           : "expected WxH from 16x16 to 16384x16384, e.g. 1280x720, got \"" +
+                                 text + "\"";
+            },
+            ""));
+    app.add_option("--record", record, "write the run's input and state hashes (not available yet)")
+        ->option_text("FILE");
+    app.add_option("--replay", replay, "play a recorded run back (not available yet)")
+        ->option_text("FILE");
     app.add_flag("--progress", o.progress, "print progress lines while running");
+    app.set_version_flag("--version", version_text(), "print the version and exit");
     try
     {
         app.parse(argc, argv);
         if (!size.empty())
+            parse_size(size, o.width, o.height);
+        for (const auto& [name, value] : {std::pair{"--record", &record}, {"--replay", &replay}})
+            if (!value->empty())
+                throw CLI::ValidationError(name, "not available yet");
+        for (const auto& [name, path] :
+             {std::pair{"--report", &o.report}, {"--screenshot", &o.screenshot}})
         {
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' ||
-                w < 16 || h < 16 || w > 16384 || h > 16384)
-                throw CLI::ValidationError("--size",
-                                           "expected WxH, e.g. 1280x720, got \"" + size + "\"");
-            o.width = w;
-            o.height = h;
+            std::error_code ec;
+            std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+            if (!path->empty() && !folder.empty() && !std::filesystem::is_directory(folder, ec))
+                throw CLI::ValidationError(name, "no folder " + folder.string() + " to write " +
+                                                     *path + " into");
         }
     }
     catch (const CLI::ParseError& e)

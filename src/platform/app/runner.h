@@ -10,6 +10,10 @@ namespace platform
 {
 class World;
 
+// Bounds of a run's length on the command line (beyond any run anyone waits for).
+inline constexpr long long kMaxFrames = 1'000'000'000'000;
+inline constexpr double kMaxSeconds = 1e9;
+
 struct RunOptions
 {
     bool headless = false;
@@ -21,7 +25,8 @@ struct RunOptions
     std::string input;
     std::string report;
     std::string screenshot;
-    double screenshot_at = 0;
+    double screenshot_at = 0;        // game seconds
+    long long screenshot_frame = -1; // or this frame, when set
     std::string data_dir;
     std::string assets;
     double dt = 1.0 / 60.0;

@@ -349,7 +349,7 @@ bool read_field(World& world, const std::string& what, const std::string& object
 
 void InputScript::apply_due(World& world)
 {
-    const uint64_t frame = world.time().frame_count() - 1; // the first frame is 0
+    const uint64_t frame = world.time().frame();
     const double now = world.time().time();
     for (Impl::Step& step : impl_->steps)
     {
@@ -438,7 +438,7 @@ void InputScript::apply_due(World& world)
 
 void InputScript::check_watches(World& world)
 {
-    const uint64_t frame = world.time().frame_count() - 1;
+    const uint64_t frame = world.time().frame();
     for (Impl::Watch& w : impl_->watches)
     {
         Json value;

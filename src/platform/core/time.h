@@ -19,6 +19,9 @@ public:
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
     uint64_t frame_count() const { return frame_count_; }
+    // The frame running (the first is 0), or the last one between frames: the one counter that
+    // input scripts and every record of the report use.
+    uint64_t frame() const { return frame_count_ > 0 ? frame_count_ - 1 : 0; }
     bool in_fixed_step() const { return in_fixed_step_; }
     void set_fixed_delta_time(float step) { fixed_delta_time_ = step; }
 

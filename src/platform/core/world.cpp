@@ -839,7 +839,7 @@ void World::add_fault(std::string text)
         return; // once is enough
     fault_texts_.push_back(text);
     log_error(text);
-    faults_.push_back(Fault{time_.frame_count(), std::move(text)});
+    faults_.push_back(Fault{time_.frame(), std::move(text)});
 }
 
 void report_fault(std::string_view text)

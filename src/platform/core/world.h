@@ -92,7 +92,13 @@ public:
 
     // [SECTION] Scenes
     using SceneBuilder = std::function<bool(World&, int build_index)>;
-    void set_scene_builder(SceneBuilder builder) { scene_builder_ = std::move(builder); }
+    // `scene_count`: how many build indices the builder has (0 .. count - 1).
+    void set_scene_builder(SceneBuilder builder, int scene_count)
+    {
+        scene_builder_ = std::move(builder);
+        scene_count_ = scene_count;
+    }
+    int scene_count() const { return scene_count_; }
     void load_scene(int build_index); // at the end of this frame
     bool load_scene_now(int build_index);
     int active_scene() const { return active_scene_; }
@@ -197,6 +203,7 @@ private:
     uint64_t invoke_seq_ = 0;
 
     SceneBuilder scene_builder_;
+    int scene_count_ = 0;
     int active_scene_ = -1;
     int pending_scene_ = -1;
 

@@ -655,12 +655,14 @@ std::string dump_scene(const World& world)
 
 void install_scene_builder(World& world, AssetLibrary& library)
 {
-    world.set_scene_builder([&library](World& w, int index) {
-        std::vector<std::string> errors;
-        bool ok = library.build_scene(w, index, errors);
-        for (const std::string& e : errors)
-            w.add_fault(e);
-        return ok;
-    });
+    world.set_scene_builder(
+        [&library](World& w, int index) {
+            std::vector<std::string> errors;
+            bool ok = library.build_scene(w, index, errors);
+            for (const std::string& e : errors)
+                w.add_fault(e);
+            return ok;
+        },
+        library.scene_count());
 }
 } // namespace platform
