@@ -40,7 +40,7 @@ private:
 class ReportLog
 {
 public:
-    explicit ReportLog(size_t keep = 2000) : keep_head_(keep / 2), keep_tail_(keep - keep / 2) {}
+    explicit ReportLog(size_t keep = 512) : keep_head_(keep / 2), keep_tail_(keep - keep / 2) {}
     void add(unsigned long long frame, std::string text);
     // `log_file` is named in the line that stands for the left-out lines.
     nlohmann::json to_json(const std::string& log_file) const;
