@@ -23,6 +23,7 @@ struct Sources
         EXPECT_TRUE(w.load_text(kSources)) << w.all_errors();
         music = w.world.find("Music")->get_component<AudioSource>();
         fx = w.world.find("Fx")->get_component<AudioSource>();
+        AudioSystem::of(w.world).output().set_capture(true);
     }
     float peak_of_frame()
     {

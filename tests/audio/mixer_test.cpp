@@ -113,6 +113,7 @@ TEST(AudioOutput, HeadlessKeepsRealTimeAndReportsLevel)
 {
     Mixer m;
     AudioOutput out(m);
+    out.set_capture(true);
     AudioClip clip = flat(kMixRate / 4, 0.5f); // 0.25 s
     int g = m.create_group(0);
     VoiceId silent = m.play(&clip, g, 1, false);
@@ -129,6 +130,57 @@ TEST(AudioOutput, HeadlessKeepsRealTimeAndReportsLevel)
     for (int i = 0; i < 2; ++i)
         out.advance(1.0 / 60);
     EXPECT_FALSE(m.is_playing(silent));
+}
+
+TEST(AudioOutput, UnheardVoicesEndAndLoopAsMixedOnes)
+{
+    AudioClip shot = flat(1000), loop = flat(700);
+    const double steps[] = {0.001, 1.0 / 60, 0.0137, 0.05};
+    for (double step : steps)
+    {
+        SCOPED_TRACE(step);
+        Mixer heard_mixer, unheard_mixer;
+        AudioOutput heard(heard_mixer), unheard(unheard_mixer);
+        heard.set_capture(true);
+        for (Mixer* m : {&heard_mixer, &unheard_mixer})
+        {
+            m->play(&shot, 0, 1, false);
+            m->play(&loop, 0, 1, true);
+        }
+        for (int i = 0; i < 40; ++i)
+        {
+            heard.advance(step);
+            unheard.advance(step);
+            ASSERT_EQ(heard_mixer.active_voices(), unheard_mixer.active_voices()) << i;
+            // The loop is at the same place: what is mixed next is the same.
+            EXPECT_EQ(mix(heard_mixer, 600), mix(unheard_mixer, 600)) << i;
+        }
+    }
+}
+
+TEST(AudioOutput, WritesTheHeadlessMixAsAWavFile)
+{
+    std::string path = ::testing::TempDir() + "/gw_mix.wav";
+    Mixer m;
+    AudioOutput out(m);
+    std::string error;
+    ASSERT_TRUE(out.start_wav(path, error)) << error;
+    AudioClip clip = flat(kMixRate / 10, 0.5f);
+    m.play(&clip, 0, 1, false);
+    for (int i = 0; i < 30; ++i) // half a second
+        out.advance(1.0 / 60);
+    ASSERT_TRUE(out.finish_wav(error)) << error;
+
+    AudioClip back;
+    ASSERT_TRUE(load_wav(path, back, error)) << error;
+    EXPECT_EQ(back.channels, 2);
+    EXPECT_EQ(back.frames(), kMixRate / 2);
+    EXPECT_NEAR(back.samples[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(back.samples[2 * (kMixRate / 10) - 1], 0.5f, 1e-3f); // the clip's last frame
+    EXPECT_EQ(back.samples[2 * (kMixRate / 10)], 0.0f);              // then silence
+
+    EXPECT_FALSE(out.start_wav(::testing::TempDir() + "/no/such/folder/mix.wav", error));
+    EXPECT_NE(error.find("no/such/folder/mix.wav"), std::string::npos) << error;
 }
 
 TEST(AudioOutput, DeviceOpensWithTheDummyDriverAndFailsQuietlyWithout)

@@ -1,6 +1,8 @@
 // The program as tools outside the project run it: command line, scripted input, report.
+#include "platform/audio/audio_clip.h"
 #include "scenario/game_run.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -123,4 +125,24 @@ TEST(Runner, BadScriptIsAClearError)
     GameRun bad_script = run_game("bad_script", "--frames 1", R"({"steps": [{"call": "X.Y"}]})");
     EXPECT_NE(bad_script.exit_code, 0);
     EXPECT_NE(bad_script.output.find("steps[0]"), std::string::npos) << bad_script.output;
+}
+
+TEST(Runner, AudioOutWritesTheRunsMixOrRefusesBeforeTheRun)
+{
+    GameRun menu = scenario::run_game("audio_out", "--frames 120 --audio-out " GW_BINARY_DIR
+                                                   "/scenario_tmp/audio_out_mix.wav");
+    ASSERT_EQ(menu.exit_code, 0) << menu.output;
+    platform::AudioClip mix;
+    std::string error;
+    ASSERT_TRUE(platform::load_wav(GW_BINARY_DIR "/scenario_tmp/audio_out_mix.wav", mix, error))
+        << error;
+    EXPECT_EQ(mix.frames(), 2 * platform::kMixRate); // 120 frames of 1/60 s
+    EXPECT_GT(*std::max_element(mix.samples.begin(), mix.samples.end()),
+              0.01f); // the menu is not silent
+
+    GameRun unwritable = run_game("audio_out_bad", "--frames 1 --audio-out /no/such/dir/mix.wav");
+    EXPECT_NE(unwritable.exit_code, 0);
+    EXPECT_NE(unwritable.output.find("/no/such/dir/mix.wav"), std::string::npos)
+        << unwritable.output;
+    EXPECT_FALSE(unwritable.report.is_object()); // refused before any scene ran
 }

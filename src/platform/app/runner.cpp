@@ -222,6 +222,16 @@ int run(const RunOptions& opt)
     }
     if (!headless)
         AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
+    if (!opt.audio_out.empty())
+    {
+        std::string error;
+        if (!AudioSystem::of(world).output().start_wav(opt.audio_out, error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            set_log_recorder({});
+            return 1;
+        }
+    }
     world.subsystem<InterfaceEvents>(); // pointer presses reach buttons, with or without a window
     Screen::width = backend->width();
     Screen::height = backend->height();
@@ -294,6 +304,11 @@ int run(const RunOptions& opt)
                               format_general(static_cast<float>(opt.screenshot_at)));
 
     int exit_code = 0;
+    if (std::string error; !AudioSystem::of(world).output().finish_wav(error))
+    {
+        std::fprintf(stderr, "getaway: %s\n", error.c_str());
+        exit_code = 1;
+    }
     if (!opt.report.empty())
     {
         Json report;
@@ -413,6 +428,8 @@ int run_main(int argc, char** argv)
         ->needs(shot)
         ->excludes(at)
         ->check(in_range<long long>(0, kMaxFrames, "a frame number >= 0"));
+    app.add_option("--audio-out", o.audio_out, "write the game's audio mix to this WAV file")
+        ->option_text("FILE");
     app.add_option("--data-dir", o.data_dir, "data folder (default $XDG_DATA_HOME/getaway)")
         ->option_text("DIR");
     app.add_option("--assets", o.assets, "assets folder (default: assets/ beside the program)")

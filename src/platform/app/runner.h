@@ -27,6 +27,7 @@ struct RunOptions
     std::string screenshot;
     double screenshot_at = 0;        // game seconds
     long long screenshot_frame = -1; // or this frame, when set
+    std::string audio_out;           // WAV file of the game's mix
     std::string data_dir;
     std::string assets;
     double dt = 1.0 / 60.0;

@@ -193,4 +193,24 @@ void Mixer::mix(float* out, int frames)
     for (int i = 0; i < 2 * frames; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
+
+void Mixer::skip(int64_t frames)
+{
+    if (frames <= 0)
+        return;
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_)
+    {
+        if (!v.clip)
+            continue;
+        const int64_t length = v.clip->frames();
+        v.position += frames;
+        if (v.position < length)
+            continue;
+        if (v.loop)
+            v.position %= length;
+        else
+            free_voice(v);
+    }
+}
 } // namespace platform

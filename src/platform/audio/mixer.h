@@ -42,6 +42,9 @@ public:
 
     // Writes `frames` stereo frames (2 floats each), overwriting out.
     void mix(float* out, int frames);
+    // Moves every voice on by `frames` as mix() would, without summing a sample: the voices end
+    // and loop on time where nobody listens.
+    void skip(int64_t frames);
 
 private:
     struct Voice
