@@ -6,14 +6,41 @@
 #include "player/player_drone_handler.h"
 #include "player/player_weapon_controller.h"
 
+#include <algorithm>
+
 namespace game
 {
 using Data = WeaponUpgradesData;
 
+namespace
+{
+constexpr int kPowerCount = 10;
+constexpr int kLevelCount = 6; // the values of LvlUpgrade
+constexpr int kGunCount = 4;
+constexpr int kPowerupCount = 4;
+
+// A gun's projectile speed is read at its interval's level, so every level the interval can
+// reach needs a speed.
+void speed_for_every_interval(const WeaponUpgradesData& d, platform::RuleFaults& faults)
+{
+    const size_t n = std::min(d.WeaponSpeedLevelDatas.size(), d.WeaponTimeToShootLevelDatas.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t speeds = d.WeaponSpeedLevelDatas[i].ValueByLevel.size();
+        const size_t intervals = d.WeaponTimeToShootLevelDatas[i].ValueByLevel.size();
+        if (speeds < intervals)
+            faults.add("WeaponSpeedLevelDatas[" + std::to_string(i) + "].ValueByLevel",
+                       "has " + std::to_string(speeds) + " values for the " +
+                           std::to_string(intervals) + " levels of WeaponTimeToShootLevelDatas[" +
+                           std::to_string(i) + "]");
+    }
+}
+} // namespace
+
 GW_RECORD(WeaponUpgradesData::LvlData)
 {
     GW_FIELD(name);
-    GW_FIELD(level);
+    GW_FIELD(level).index_of("ValueByLevel");
     GW_FIELD(ValueByLevel).required();
 }
 
@@ -25,14 +52,14 @@ GW_RECORD(WeaponUpgradesData::PowerLevel)
 
 GW_COMPONENT(WeaponUpgradesData)
 {
-    GW_FIELD(powerLevels);
-    GW_FIELD(WeaponDamageLevelData);
-    GW_FIELD(WeaponTimeToShootLevelDatas);
-    GW_FIELD(WeaponSpeedLevelDatas);
-    GW_FIELD(powerupTimers);
+    GW_FIELD(powerLevels).min_count(kPowerCount);
+    GW_FIELD(WeaponDamageLevelData).min_count(kGunCount);
+    GW_FIELD(WeaponTimeToShootLevelDatas).min_count(kGunCount);
+    GW_FIELD(WeaponSpeedLevelDatas).min_count(kGunCount);
+    GW_FIELD(powerupTimers).min_count(kPowerupCount);
     GW_FIELD(shieldActiveTimers);
     GW_FIELD(droneCountLevels);
-    GW_FIELD(powerupDamages);
+    GW_FIELD(powerupDamages).min_count(kPowerupCount);
     GW_FIELD(droneFireRate);
     GW_FIELD(FLBombTimer);
     GW_FIELD(FLBombDamages);
@@ -50,14 +77,11 @@ GW_COMPONENT(WeaponUpgradesData)
     GW_OP(GetDescription);
     GW_OP(UpgradePower);
     GW_OP(UpgradeVar);
+    reg.rule(&speed_for_every_interval);
 }
 
 namespace
 {
-constexpr int kPowerCount = 10;
-constexpr int kLevelCount = 6; // the values of LvlUpgrade
-constexpr int kGunCount = 4;
-constexpr int kPowerupCount = 4;
 
 // Card texts by power index and the power's present level (the upgrade the next card performs).
 // The shield texts carry no-break spaces, and the machine gun's last text two spaces, as written.

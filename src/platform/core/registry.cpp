@@ -1,10 +1,13 @@
 // Index: [SECTION] Types, [SECTION] Enumerations, [SECTION] Primitive codecs,
-// [SECTION] References, lists and records, [SECTION] Values, [SECTION] Load context
+// [SECTION] References, lists and records, [SECTION] Rules, [SECTION] Values,
+// [SECTION] Load context
 #include "platform/core/registry.h"
 
+#include "platform/core/format.h"
 #include "platform/core/load_context.h"
 #include "platform/core/object.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,13 +134,17 @@ bool load_enum(const Json& j, int& v, const EnumInfo& info, LoadContext& c)
     }
     if (j.is_number_integer())
     {
-        int i = j.get<int>();
-        if (info.name_of(i))
+        // Read wide first: a huge number must not wrap onto a valid one.
+        const bool fits = j.is_number_unsigned()
+                              ? j.get<unsigned long long>() <= INT32_MAX
+                              : j.get<long long>() >= INT32_MIN && j.get<long long>() <= INT32_MAX;
+        int i = fits ? j.get<int>() : 0;
+        if (fits && info.name_of(i))
         {
             v = i;
             return true;
         }
-        c.error("no " + info.type_name + " has the number " + std::to_string(i));
+        c.error("no " + info.type_name + " has the number " + j.dump());
         return false;
     }
     c.error("wrong type: expected a " + info.type_name + " name");
@@ -180,6 +187,20 @@ bool wrong(LoadContext& c, const char* expected, const Json& j)
     return false;
 }
 
+// Every float of a data file comes through here: a number a 32-bit float cannot hold would
+// become infinity (or, converted blindly, undefined behaviour) and poison every sum it joins.
+bool number_to_float(const Json& j, float& out, LoadContext& c)
+{
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
+    {
+        c.error("number " + j.dump() + " is beyond the range of a 32-bit float");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 template <int N> bool load_floats(const Json& j, float* out, LoadContext& c, const char* what)
 {
     if (j.is_array() && j.size() == N)
@@ -188,7 +209,8 @@ template <int N> bool load_floats(const Json& j, float* out, LoadContext& c, con
         {
             if (!j[static_cast<size_t>(i)].is_number())
                 return wrong(c, what, j);
-            out[i] = j[static_cast<size_t>(i)].get<float>();
+            if (!number_to_float(j[static_cast<size_t>(i)], out[i], c))
+                return false;
         }
         return true;
     }
@@ -202,8 +224,8 @@ template <int N> bool load_floats(const Json& j, float* out, LoadContext& c, con
                 out[i] = 0;
             else if (!it->is_number())
                 return wrong(c, what, j);
-            else
-                out[i] = it->get<float>();
+            else if (!number_to_float(*it, out[i], c))
+                return false;
         }
         return true;
     }
@@ -238,6 +260,12 @@ bool FieldCodec<int>::load(const Json& j, int& v, LoadContext& c)
 {
     if (j.is_number_integer())
     {
+        // An unsigned number above INT64_MAX read as long long would wrap to a negative one.
+        if (j.is_number_unsigned() && j.get<unsigned long long>() > INT32_MAX)
+        {
+            c.error("number " + j.dump() + " does not fit a 32-bit integer");
+            return false;
+        }
         long long x = j.get<long long>();
         if (x < INT32_MIN || x > INT32_MAX)
         {
@@ -267,8 +295,7 @@ bool FieldCodec<float>::load(const Json& j, float& v, LoadContext& c)
 {
     if (!j.is_number())
         return wrong(c, "a number", j);
-    v = j.get<float>();
-    return true;
+    return number_to_float(j, v, c);
 }
 void FieldCodec<float>::dump(const float& v, Json& out)
 {
@@ -360,7 +387,8 @@ bool FieldCodec<Color>::load(const Json& j, Color& v, LoadContext& c)
         {
             if (!j[i].is_number())
                 return wrong(c, "a colour [r, g, b, a]", j);
-            ch[i] = j[i].get<float>();
+            if (!number_to_float(j[i], ch[i], c))
+                return false;
         }
         v = Color{ch[0], ch[1], ch[2], ch[3]};
         return true;
@@ -471,6 +499,90 @@ void remap_record(void* self, const RecordInfo& info, const Remap& r)
     for (const FieldInfo& f : info.fields)
         if (f.type->remap)
             f.type->remap(f.address(self), r);
+}
+
+// [SECTION] Rules
+namespace
+{
+void check_range(const FieldInfo& f, const FieldType& t, const void* v, const std::string& where,
+                 std::vector<std::string>& faults)
+{
+    const float x =
+        t.is_int ? static_cast<float>(*static_cast<const int*>(v)) : *static_cast<const float*>(v);
+    const std::string shown =
+        t.is_int ? std::to_string(*static_cast<const int*>(v)) : format_general(x);
+    if (f.has_min && x < f.min)
+        faults.push_back(where + ": value " + shown + " is below the minimum " +
+                         format_general(f.min));
+    else if (f.has_max && x > f.max)
+        faults.push_back(where + ": value " + shown + " is above the maximum " +
+                         format_general(f.max));
+}
+
+// Records inside a value, at any depth of lists.
+void check_inside(const FieldType& t, void* v, const std::string& where,
+                  std::vector<std::string>& faults)
+{
+    if (t.record)
+    {
+        if (const RecordInfo* r = t.record())
+            check_fields(v, *r, where + ".", faults);
+        return;
+    }
+    if (!t.element || !t.at || !t.count)
+        return;
+    const FieldType& e = *t.element();
+    if (!e.record && !e.element)
+        return;
+    const size_t n = t.count(v);
+    for (size_t i = 0; i < n; ++i)
+        check_inside(e, t.at(v, i), where + "[" + std::to_string(i) + "]", faults);
+}
+} // namespace
+
+void check_fields(const void* self, const RecordInfo& info, const std::string& path,
+                  std::vector<std::string>& faults)
+{
+    void* s = const_cast<void*>(self);
+    for (const FieldInfo& f : info.fields)
+    {
+        void* v = f.address(s);
+        const FieldType& t = *f.type;
+        const std::string where = path + f.name;
+        if (f.required && t.is_set && !t.is_set(v))
+            faults.push_back(where + ": missing reference or value (required)");
+        if (f.min_count > 0 && t.count && t.count(v) < f.min_count)
+            faults.push_back(where + ": needs at least " + std::to_string(f.min_count) +
+                             " entries, has " + std::to_string(t.count(v)));
+        if (f.has_min || f.has_max)
+        {
+            if (t.is_number)
+                check_range(f, t, v, where, faults);
+            else if (t.element && t.at && t.element()->is_number)
+                for (size_t i = 0; i < t.count(v); ++i)
+                    check_range(f, *t.element(), t.at(v, i), where + "[" + std::to_string(i) + "]",
+                                faults);
+        }
+        if (!f.index_of.empty() && t.is_int)
+        {
+            const FieldInfo* list = info.field(f.index_of);
+            // An empty list is its own fault (or unused); the index matters once it has entries.
+            if (list && list->type->count && list->type->count(list->address(s)) > 0)
+            {
+                const int i = *static_cast<const int*>(v);
+                const size_t n = list->type->count(list->address(s));
+                if (i < 0 || static_cast<size_t>(i) >= n)
+                    faults.push_back(where + ": bad index " + std::to_string(i) + " into " +
+                                     f.index_of + " (" + std::to_string(n) + " entries)");
+            }
+        }
+        check_inside(t, v, where, faults);
+    }
+    RuleFaults found;
+    for (const auto& rule : info.rules)
+        rule(self, found);
+    for (auto& [field, message] : found.items)
+        faults.push_back(path + field + ": " + message);
 }
 
 // [SECTION] Values

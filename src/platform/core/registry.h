@@ -97,6 +97,8 @@ template <NamedEnum E> const EnumInfo& enum_info()
 // types holding references, remaps them after a copy. Engine rooms add codecs for their own
 // value types by specialising FieldCodec.
 template <class T, class Enable = void> struct FieldCodec;
+template <class T> struct RecordSlot;
+struct RecordInfo;
 
 struct FieldType
 {
@@ -109,6 +111,19 @@ struct FieldType
     size_t (*count)(const void* value) = nullptr;       // lists: their length
     bool is_number = false;                             // int or float: min/max apply
     bool is_int = false;
+    // For the rules that look inside: a list's elements (lists of bool have no addressable
+    // elements and leave these null) and a record's fields.
+    const FieldType* (*element)() = nullptr;
+    void* (*at)(void* value, size_t i) = nullptr;
+    const RecordInfo* (*record)() = nullptr;
+};
+
+template <class T> struct is_list : std::false_type
+{
+};
+template <class E, class A> struct is_list<std::vector<E, A>> : std::true_type
+{
+    using element = E;
 };
 
 template <class T> struct has_remap
@@ -142,6 +157,17 @@ template <class T> const FieldType& field_type()
             f.count = [](const void* v) { return static_cast<const T*>(v)->size(); };
         f.is_number = std::is_same_v<T, int> || std::is_same_v<T, float>;
         f.is_int = std::is_same_v<T, int>;
+        if constexpr (is_list<T>::value)
+        {
+            using E = typename is_list<T>::element;
+            if constexpr (!std::is_same_v<E, bool>)
+            {
+                f.element = [] { return &field_type<E>(); };
+                f.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
+            }
+        }
+        if constexpr (requires { typename T::gw_record_tag; })
+            f.record = []() -> const RecordInfo* { return RecordSlot<T>::info; };
         return f;
     }();
     return t;
@@ -284,8 +310,19 @@ struct FieldInfo
     void* (*address)(void* self) = nullptr;
     bool required = false;
     bool has_min = false, has_max = false;
-    float min = 0, max = 0;
-    std::string index_of; // an int field that must index this list field of the same owner
+    float min = 0, max = 0; // on a list of numbers: the range of every element
+    size_t min_count = 0;   // lists: the fewest entries the game's code relies on
+    std::string index_of;   // an int field that must index this list field of the same owner
+};
+
+// Faults found by a rule that spans fields; `field` is the path below the record ("a[2].b").
+struct RuleFaults
+{
+    std::vector<std::pair<std::string, std::string>> items;
+    void add(std::string field, std::string message)
+    {
+        items.emplace_back(std::move(field), std::move(message));
+    }
 };
 
 struct OpInfo
@@ -300,8 +337,16 @@ struct RecordInfo
 {
     std::string name;
     std::vector<FieldInfo> fields;
+    // Rules across fields, checked after every field's own rules.
+    std::vector<std::function<void(const void* self, RuleFaults&)>> rules;
     const FieldInfo* field(std::string_view n) const;
 };
+
+// Checks every declared rule of a record or component (required values, ranges, list lengths,
+// indexes, rules across fields) and of the lists and records inside it, at any depth. Each
+// fault is `path` + the field's path + ": " + what is wrong.
+void check_fields(const void* self, const RecordInfo& info, const std::string& path,
+                  std::vector<std::string>& faults);
 
 struct TypeInfo : RecordInfo
 {
@@ -340,6 +385,11 @@ public:
     {
         f_->has_max = true;
         f_->max = v;
+        return *this;
+    }
+    FieldOptions& min_count(size_t n)
+    {
+        f_->min_count = n;
         return *this;
     }
     FieldOptions& index_of(std::string_view list_field)
@@ -409,6 +459,14 @@ public:
         f.address = [](void* self) -> void* { return &(static_cast<Owner*>(self)->*Member); };
         info_->fields.push_back(std::move(f));
         return FieldOptions(info_->fields.back());
+    }
+
+    // A rule across fields, for what one field's options cannot say.
+    void rule(void (*check)(const Owner&, RuleFaults&))
+    {
+        info_->rules.push_back([check](const void* self, RuleFaults& faults) {
+            check(*static_cast<const Owner*>(self), faults);
+        });
     }
 
 protected:
@@ -551,7 +609,7 @@ template <class T> bool register_component(const char* name, void (*body)(TypeBu
 // Records (plain value types embedded in components) load as JSON objects by field name.
 template <class T> struct RecordSlot
 {
-    static inline RecordInfo* info = nullptr;
+    static inline const RecordInfo* info = nullptr;
 };
 bool load_record(const Json& j, void* self, const RecordInfo& info, LoadContext& c);
 void dump_record(const void* self, const RecordInfo& info, Json& out);

@@ -17,19 +17,27 @@ namespace platform
 namespace
 {
 // [SECTION] Files
-bool parse_json(std::string_view text, const std::string& label, Json& out, LoadContext& ctx)
+bool parse_json(std::string_view text, Json& out, LoadContext& ctx)
 {
     try
     {
         out = Json::parse(text.begin(), text.end(), nullptr, true, true);
         return true;
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e)
     {
+        // Syntax faults and numbers beyond a double (1e400) alike: the file is refused.
         ctx.error(std::string("not valid JSON: ") + e.what());
-        (void)label;
         return false;
     }
+}
+
+// Template and scene names are file names inside their folder: "../scenes/loader" or "/x" would
+// read a file the game does not own.
+bool name_stays_in_folder(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 bool read_json_file(const std::string& path, Json& out, LoadContext& ctx)
@@ -42,7 +50,7 @@ bool read_json_file(const std::string& path, Json& out, LoadContext& ctx)
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return parse_json(ss.str(), path, out, ctx);
+    return parse_json(ss.str(), out, ctx);
 }
 
 // One file being built: its id scopes, the objects made, the components to validate.
@@ -380,39 +388,11 @@ void resolve_refs(Build& b, LoadContext& ctx)
 // [SECTION] Validation
 void validate(Object& o, LoadContext& ctx)
 {
+    std::vector<std::string> faults;
     for (Component* c : o.components())
-    {
-        const TypeInfo& t = c->type();
-        void* self = t.self(c);
-        for (const FieldInfo& f : t.fields)
-        {
-            void* v = f.address(self);
-            std::string where = ctx.file + ": " + o.path() + ": " + t.name + "." + f.name + ": ";
-            if (f.required && f.type->is_set && !f.type->is_set(v))
-                ctx.add_errors({where + "missing reference or value (required)"});
-            if (f.type->is_number && (f.has_min || f.has_max))
-            {
-                float x = f.type->is_int ? static_cast<float>(*static_cast<int*>(v))
-                                         : *static_cast<float*>(v);
-                if ((f.has_min && x < f.min) || (f.has_max && x > f.max))
-                    ctx.add_errors({where + "value " + std::to_string(x) + " is out of range"});
-            }
-            if (!f.index_of.empty() && f.type->is_int)
-            {
-                const FieldInfo* list = t.field(f.index_of);
-                // An empty list is its own fault (or unused); the index matters once it has
-                // entries.
-                if (list && list->type->count && list->type->count(list->address(self)) > 0)
-                {
-                    int i = *static_cast<int*>(v);
-                    size_t n = list->type->count(list->address(self));
-                    if (i < 0 || static_cast<size_t>(i) >= n)
-                        ctx.add_errors({where + "bad index " + std::to_string(i) + " into " +
-                                        f.index_of + " (" + std::to_string(n) + " entries)"});
-                }
-            }
-        }
-    }
+        check_fields(c->type().self(c), c->type(),
+                     ctx.file + ": " + o.path() + ": " + c->type().name + ".", faults);
+    ctx.add_errors(faults);
     for (Object* child : o.children())
         validate(*child, ctx);
 }
@@ -442,10 +422,13 @@ bool AssetLibrary::read_build_list(std::vector<std::string>& errors)
         {
             scenes_.clear();
             for (const Json& s : j["scenes"])
-                if (s.is_string())
-                    scenes_.push_back(s.get<std::string>());
-                else
+                if (!s.is_string())
                     ctx.error("scenes: every entry is a file name");
+                else if (!name_stays_in_folder(s.get<std::string>()))
+                    ctx.error("scenes: \"" + s.get<std::string>() +
+                              "\" is not a file name inside the scenes folder");
+                else
+                    scenes_.push_back(s.get<std::string>());
         }
     }
     errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
@@ -489,7 +472,7 @@ bool AssetLibrary::build_scene_text(World& world, std::string_view text, const s
     LoadContext ctx;
     ctx.file = label;
     Json j;
-    bool ok = parse_json(text, label, j, ctx) &&
+    bool ok = parse_json(text, j, ctx) &&
               build_from_json(world, *this, j, ctx, [&](const std::string& n, LoadContext& c) {
                   return load_prefab(world, n, c);
               });
@@ -549,6 +532,11 @@ Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadCon
             outer.error("template \"" + name + "\" refers to itself through its own templates");
             return nullptr;
         }
+    if (!name_stays_in_folder(name))
+    {
+        outer.error("bad template name \"" + name + "\": a file name inside the prefabs folder");
+        return nullptr;
+    }
     LoadContext ctx;
     ctx.file = dir_ + "/prefabs/" + name + ".json";
     Json j;
@@ -653,14 +641,16 @@ std::string dump_scene(const World& world)
     return j.dump(2);
 }
 
-void install_scene_builder(World& world, AssetLibrary& library)
+void install_scene_builder(World& world, AssetLibrary& library, SceneRefused on_refused)
 {
     world.set_scene_builder(
-        [&library](World& w, int index) {
+        [&library, on_refused](World& w, int index) {
             std::vector<std::string> errors;
             bool ok = library.build_scene(w, index, errors);
             for (const std::string& e : errors)
                 w.add_fault(e);
+            if (!ok && on_refused)
+                on_refused(w, index, errors);
             return ok;
         },
         library.scene_count());

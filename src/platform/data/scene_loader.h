@@ -5,6 +5,7 @@
 
 #include "platform/core/ref.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ private:
 std::string dump_scene(const World& world);
 std::string dump_tree(const Object& root);
 
-// Makes World::load_scene build from this library; faults go to the world's fault list.
-void install_scene_builder(World& world, AssetLibrary& library);
+// Makes World::load_scene build from this library; faults go to the world's fault list (and the
+// log). A refused scene is then handed to `on_refused` with its faults, which decides what the
+// player sees instead.
+using SceneRefused =
+    std::function<void(World&, int build_index, const std::vector<std::string>& faults)>;
+void install_scene_builder(World& world, AssetLibrary& library, SceneRefused on_refused = {});
 } // namespace platform
