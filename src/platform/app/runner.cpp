@@ -6,6 +6,7 @@
 #include "platform/app/build_info.h"
 #include "platform/app/report.h"
 #include "platform/app/run_stats.h"
+#include "platform/app/scene_refusal.h"
 #include "platform/app/script.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_clip.h"
@@ -177,7 +178,11 @@ int run(const RunOptions& opt)
         log_lines.add(world.time().frame(), std::string(text));
     });
     script.apply_settings();
-    install_scene_builder(world, library);
+    SceneRefusals refusals(library);
+    install_scene_builder(world, library,
+                          [&refusals](World& w, int index, const std::vector<std::string>& f) {
+                              refusals.refused(w, index, f);
+                          });
     AudioClipLibrary::shared().set_assets_dir(assets);
     set_clip_folder(assets + "/anim");
     std::string layer_error;
@@ -236,8 +241,10 @@ int run(const RunOptions& opt)
     Screen::width = backend->width();
     Screen::height = backend->height();
 
+    refusals.set_windowed(!headless);
     Json scenes = Json::array();
     world.on_scene_loaded = [&](int index) {
+        refusals.loaded(index);
         scenes.push_back({{"frame", world.time().frame()},
                           {"time", world.time().time()},
                           {"realTime", seconds_since(g_process_start)},
@@ -261,7 +268,7 @@ int run(const RunOptions& opt)
     double first_menu_frame_seconds = -1;
     double next_progress = 5;
     double dt = opt.dt;
-    for (long long f = 0; max_frames < 0 || f < max_frames; ++f)
+    for (long long f = 0; (max_frames < 0 || f < max_frames) && !refusals.ends_run(); ++f)
     {
         Clock::time_point frame_start = Clock::now();
         if (!backend->pump(world))
@@ -307,6 +314,12 @@ int run(const RunOptions& opt)
     if (std::string error; !AudioSystem::of(world).output().finish_wav(error))
     {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
+        exit_code = 1;
+    }
+    if (refusals.fatal())
+    {
+        for (const std::string& e : refusals.faults())
+            std::fprintf(stderr, "getaway: %s\n", e.c_str());
         exit_code = 1;
     }
     if (!opt.report.empty())

@@ -1,0 +1,31 @@
+// A scene whose data is refused: the run cannot silently go on with nothing in it.
+#include "scenario/game_run.h"
+
+#include <gtest/gtest.h>
+
+TEST(SceneRefusal, ARefusedFirstSceneEndsTheRunAndALaterOneGoesBackToTheMenu)
+{
+    const std::string assets = GW_FIXTURES "/refusal";
+    scenario::GameRun first =
+        scenario::run_game("refused_first", "--frames 30 --scene 2", "", assets);
+    EXPECT_EQ(first.exit_code, 1) << first.output;
+    EXPECT_NE(first.output.find("broken.json: not valid JSON"), std::string::npos) << first.output;
+    ASSERT_TRUE(first.report.is_object()) << first.output;
+    EXPECT_EQ(first.report["frames"], 0);
+    EXPECT_TRUE(first.report["scenes"].empty());
+    ASSERT_FALSE(first.report["errors"].empty());
+
+    // The loader opens scene 2, which is refused: the main menu comes up and the run goes on.
+    scenario::GameRun later = scenario::run_game("refused_later", "--frames 30",
+                                                 R"({"settings": {"sceneNumber": 2}})", assets);
+    EXPECT_EQ(later.exit_code, 0) << later.output;
+    ASSERT_TRUE(later.report.is_object()) << later.output;
+    EXPECT_EQ(later.report["frames"], 30);
+    std::vector<int> scenes;
+    for (const auto& s : later.report["scenes"])
+        scenes.push_back(s["buildIndex"].get<int>());
+    EXPECT_EQ(scenes, (std::vector<int>{0, 1}));
+    EXPECT_NE(later.report["log"].dump().find("scene 2 could not be loaded: back to the main menu"),
+              std::string::npos)
+        << later.report["log"].dump(1);
+}
