@@ -2,7 +2,9 @@
 
 #include "platform/core/log.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
+#include "platform/data/notices.h"
 
 #include <cerrno>
 
@@ -17,7 +19,7 @@ constexpr std::size_t max_save_size = 1 << 20;
 bool read_record(const std::string& path, DataHolder& out, std::string& problem, int& read_error)
 {
     std::string bytes;
-    read_error = platform::file_system().read(path, max_save_size, bytes);
+    read_error = platform::read_file_retrying(path, max_save_size, bytes);
     if (read_error == EFBIG)
         problem = "larger than " + std::to_string(max_save_size) + " bytes";
     else if (read_error != 0)
@@ -56,13 +58,15 @@ std::optional<DataHolder> SaveSystem::LoadTutorialData(const SaveSource& current
 
 bool SaveSystem::save(const std::string& path, const SaveSource& match)
 {
-    if (!platform::ensure_data_folder())
-        return false;
-    return platform::write_file_atomic(path, match.save_record().to_nrbf());
+    return platform::disk_writer().submit(path, match.save_record().to_nrbf());
 }
 
 std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSource& current)
 {
+    platform::DiskWriter& writer = platform::disk_writer();
+    writer.flush(); // this process's own last save first
+    if (writer.held(path))
+        return current.save_record(); // unreadable this session; said when it was found
     platform::FileSystem& fs = platform::file_system();
     if (fs.exists(path))
     {
@@ -71,6 +75,18 @@ std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSo
         int read_error = 0;
         if (read_record(path, record, problem, read_error) && current.accepts(record, problem))
             return record;
+        if (platform::is_read_fault(read_error))
+        {
+            // It may hold progress that a later launch can read: never write over it.
+            writer.hold(path);
+            platform::log_error("save file " + path + " cannot be read (" +
+                                platform::error_text(read_error) +
+                                "); it is left as it is, the game plays from the start and saves "
+                                "nothing over it this session");
+            platform::post_notice("Your saved progress could not be read: this session starts "
+                                  "from the beginning and does not save.");
+            return current.save_record();
+        }
         if (read_error == ENOENT)
         {
             // Gone between the two looks: missing after all.
@@ -87,20 +103,14 @@ std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSo
                                 "); kept aside as " + aside +
                                 "; starting from the current progress");
     }
-    DataHolder fresh = current.save_record();
-    if (!save(path, current))
-        return fresh; // the write fault is logged; the game goes on with what it has
-    DataHolder record;
-    std::string problem;
-    int read_error = 0;
-    if (read_record(path, record, problem, read_error))
-        return record;
-    platform::log_error("save file " + path + " cannot be read back (" + problem + ")");
-    return fresh;
+    // A disk fault on the way is logged by the writer; the game goes on with what it has.
+    save(path, current);
+    return current.save_record();
 }
 
 std::optional<DataHolder> SaveSystem::peek(const std::string& path)
 {
+    platform::disk_writer().flush();
     DataHolder record;
     std::string problem;
     int read_error = 0;

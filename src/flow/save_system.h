@@ -25,12 +25,14 @@ protected:
 class SaveSystem
 {
 public:
-    // Writes the whole record of `match`; false (and one log line) when the disk refused.
+    // Queues the whole record of `match` for the disk writer; false when this session saves
+    // nothing there (the file could not be read, or another game owns the data folder).
     static bool SaveGMData(const SaveSource& match);
     // The record in the save file. A missing file is first written from `current` (the game
-    // controller of the moment); an unreadable one, or one `current` does not accept, is kept
-    // aside as ".corrupt", logged, and treated as missing. When the disk refuses the write,
-    // `current`'s record is returned.
+    // controller of the moment) and that record returned. One that was read whole but does not
+    // decode, or that `current` does not accept, is damaged: kept aside as ".corrupt", logged,
+    // and treated as missing. One that cannot be read (after retries) stays where it is: the
+    // game plays from `current`'s record and saves nothing over it this session.
     static std::optional<DataHolder> LoadGMData(const SaveSource& current);
     static bool SaveTutorialData(const SaveSource& match);
     static std::optional<DataHolder> LoadTutorialData(const SaveSource& current);

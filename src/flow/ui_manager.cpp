@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
+#include "platform/data/notices.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
@@ -16,6 +17,7 @@ namespace game
 GW_COMPONENT(UIManager)
 {
     GW_FIELD(coinText);
+    GW_FIELD(fileNoticeText);
     GW_FIELD(TransitionAnim);
     GW_FIELD(mainMenuAnim);
     GW_FIELD(soundButtons);
@@ -97,6 +99,18 @@ void UIManager::start()
     lock_buttons(flPowerSelectionButtons, gm.flPowerUnlockData, FLLockIcons);
     SetWeapon(selectedWeapon);
     SetFLPower(selectedFLPower);
+    show_file_notices();
+}
+
+void UIManager::show_file_notices()
+{
+    if (!fileNoticeText)
+        return;
+    std::string text;
+    for (const std::string& notice : platform::notices())
+        text += (text.empty() ? "" : "\n") + notice;
+    fileNoticeText->text = text;
+    fileNoticeText->object().set_active(!text.empty());
 }
 
 void UIManager::lock_buttons(std::vector<platform::Ref<platform::Button>>& buttons,

@@ -27,6 +27,8 @@ public:
 
     static inline platform::Ref<UIManager> instance;
     platform::Ref<platform::Text> coinText;
+    // Main menu: what went wrong with the game's own files this session; hidden when nothing did.
+    platform::Ref<platform::Text> fileNoticeText;
     platform::Ref<platform::Animation> TransitionAnim; // holds the clip "Out"
     platform::Ref<platform::Animation> mainMenuAnim;
     std::vector<platform::Ref<platform::Object>> soundButtons;     // 0 shown when off, 1 when on
@@ -60,6 +62,7 @@ public:
 private:
     void awake() override;
     void start() override;
+    void show_file_notices();
     void lock_buttons(std::vector<platform::Ref<platform::Button>>& buttons,
                       const std::vector<int>& unlocked,
                       std::vector<platform::Ref<platform::Object>>& locks);

@@ -1,8 +1,10 @@
 // Faults at every step of an atomic write, for the raw writer, the settings store and the save
-// file: after a restart each reads back byte for byte as the old or the new version.
+// file (both written on the disk writer's thread): after a restart each reads back byte for byte
+// as the old or the new version.
 #include "data/support.h"
 #include "flow/save_system.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/settings_store.h"
 
 #include <functional>
@@ -39,13 +41,14 @@ std::vector<Target> targets()
         return [coins](const std::string& dir) {
             platform::SettingsStore store;
             store.open(dir);
-            return store.set_int("coinCount", coins);
+            return store.set_int("coinCount", coins) && platform::disk_writer().flush();
         };
     };
     auto save_write = [](const game::DataHolder& record) {
         return [record](const std::string& dir) {
             platform::set_data_folder(dir);
-            return game::SaveSystem::SaveGMData(FixedSource(record));
+            return game::SaveSystem::SaveGMData(FixedSource(record)) &&
+                   platform::disk_writer().flush();
         };
     };
     const std::string old_raw = "the old version\n";
@@ -197,7 +200,8 @@ TEST_F(AtomicWrite, StoreKeepsPlayingThroughAFaultAndSavesTheValueNextTime)
         FaultyFs fs;
         fs.fault_at = 1; // the write
         fs.error = ENOSPC;
-        EXPECT_FALSE(store.set_int("coinCount", 6));
+        store.set_int("coinCount", 6);
+        EXPECT_FALSE(platform::disk_writer().flush());
         EXPECT_EQ(store.get_int("coinCount"), 6);
     }
     EXPECT_TRUE(store.set_int("volume", 1));

@@ -2,6 +2,7 @@
 #include "data/support.h"
 #include "flow/save_system.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,7 @@ TEST_F(SaveSystemTest, FullDiskOnFirstLaunchPlaysOnWithTheControllersValues)
     fs.fail_every = static_cast<int>(test::Step::Write);
     fs.error = ENOSPC;
     EXPECT_EQ(SaveSystem::LoadGMData(controller), controller.record);
+    EXPECT_FALSE(platform::disk_writer().flush());
     EXPECT_FALSE(std::filesystem::exists(SaveSystem::gm_path()));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("No space left"), std::string::npos);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/log.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +26,11 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "gw-data-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
-    ~TempDir() { std::filesystem::remove_all(path_); }
+    ~TempDir()
+    {
+        platform::disk_writer().flush(); // nothing may still be on its way into the folder
+        std::filesystem::remove_all(path_);
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
@@ -34,8 +40,10 @@ private:
     std::string path_;
 };
 
+// What the game has written there, once the disk writer is done with it.
 inline std::string slurp(const std::string& path)
 {
+    platform::disk_writer().flush();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -47,11 +55,14 @@ inline void spit(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The folder's files, leaving out the game's lock file.
 inline std::vector<std::string> files_in(const std::string& folder)
 {
+    platform::disk_writer().flush();
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        if (entry.path().filename() != platform::folder_lock_name)
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -107,6 +118,10 @@ public:
     int short_write_at = -1; // this write step lands half its bytes and reports no error
     int fail_every = -1;     // every step of this kind (a Step as int) fails with `error`
     int append_error = 0;    // appends fail with this while it is set
+    int read_error = 0;      // reads fail with this...
+    int read_failures = 0;   // ...this many times (-1: always)
+    int reads = 0;
+    std::function<void()> before_create; // runs on the writing thread, before each create
     std::vector<Step> steps;
 
     FaultyFs() { platform::set_file_system(this); }
@@ -114,6 +129,8 @@ public:
 
     int create(const std::string& path, platform::FileHandle& out) override
     {
+        if (before_create)
+            before_create();
         return step(Step::Create, [&] { return real().create(path, out); });
     }
     int write(platform::FileHandle f, const char* d, std::size_t n, std::size_t& w) override
@@ -159,6 +176,14 @@ public:
     int remove(const std::string& path) override { return dead_ ? EIO : real().remove(path); }
     int read(const std::string& path, std::size_t max, std::string& out) override
     {
+        ++reads;
+        if (read_error != 0 && read_failures != 0)
+        {
+            if (read_failures > 0)
+                --read_failures;
+            out.clear();
+            return read_error;
+        }
         return real().read(path, max, out);
     }
     int append(const std::string& path, std::string_view bytes) override

@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/data/analytics.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/haptics.h"
 #include "platform/data/settings_store.h"
 
@@ -26,6 +27,7 @@ namespace flowtest
 {
 inline std::string read_text(const std::string& path)
 {
+    platform::disk_writer().flush();
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

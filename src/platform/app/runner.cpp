@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
@@ -257,6 +258,7 @@ int run(const RunOptions& opt)
     };
     world.after_frame = [&] { script.check_watches(world); };
 
+    disk_writer().claim(data_folder()); // a second game on this folder says so, then plays
     world.load_scene_now(opt.scene);
 
     long long max_frames = opt.frames;
@@ -310,6 +312,9 @@ int run(const RunOptions& opt)
                         : "the run ended before the screenshot time " +
                               format_general(static_cast<float>(opt.screenshot_at)));
 
+    // Everything the game changed is on disk before the process ends (and before the report
+    // reads the save back).
+    disk_writer().flush();
     int exit_code = 0;
     if (std::string error; !AudioSystem::of(world).output().finish_wav(error))
     {

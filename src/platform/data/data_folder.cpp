@@ -1,6 +1,7 @@
 #include "platform/data/data_folder.h"
 
 #include "platform/core/log.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
 
 #include <cerrno>
@@ -55,6 +56,8 @@ const std::string& data_folder()
 
 void set_data_folder(const std::string& path)
 {
+    // What is on its way into the old folder gets there first.
+    disk_writer().flush();
     current() = path.empty() ? "" : trimmed(path);
 }
 

@@ -8,7 +8,7 @@ namespace platform
 {
 // The folder path without a trailing slash; nothing is created.
 const std::string& data_folder();
-// --data-dir; an empty path goes back to the default.
+// --data-dir; an empty path goes back to the default. Waits for the disk writer first.
 void set_data_folder(const std::string& path);
 // Creates the folder and its missing parents with mode 0700. Logs and returns false when it cannot.
 bool ensure_data_folder();

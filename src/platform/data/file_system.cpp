@@ -3,11 +3,14 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform
@@ -163,7 +166,10 @@ public:
     }
 };
 
-FileSystem* installed = nullptr;
+// Set by tests on the game thread and read by the writer thread.
+std::atomic<FileSystem*> installed{nullptr};
+thread_local bool on_writer_thread = false;
+std::atomic<std::uint64_t> writes_off_writer{0};
 } // namespace
 
 FileSystem& posix_file_system()
@@ -174,12 +180,47 @@ FileSystem& posix_file_system()
 
 FileSystem& file_system()
 {
-    return installed ? *installed : posix_file_system();
+    FileSystem* fs = installed.load();
+    return fs ? *fs : posix_file_system();
 }
 
 void set_file_system(FileSystem* fs)
 {
-    installed = fs;
+    installed.store(fs);
+}
+
+void mark_writer_thread()
+{
+    on_writer_thread = true;
+}
+
+std::uint64_t atomic_writes_off_writer_thread()
+{
+    return writes_off_writer.load();
+}
+
+std::string temporary_name(const std::string& path)
+{
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+int read_file_retrying(const std::string& path, std::size_t max_size, std::string& out)
+{
+    constexpr int pauses_ms[] = {5, 20, 80};
+    int error = file_system().read(path, max_size, out);
+    for (int pause : pauses_ms)
+    {
+        if (error != EIO && error != EAGAIN && error != EBUSY && error != ETIMEDOUT)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        error = file_system().read(path, max_size, out);
+    }
+    return error;
+}
+
+bool is_read_fault(int error)
+{
+    return error != 0 && error != ENOENT && error != EFBIG;
 }
 
 std::string error_text(int error)
@@ -197,11 +238,24 @@ std::string parent_folder(const std::string& path)
     return path.substr(0, slash);
 }
 
+namespace
+{
+void report(const AtomicWriteOptions& options, std::string text)
+{
+    if (options.fault)
+        *options.fault = std::move(text);
+    else
+        log_warning(text);
+}
+} // namespace
+
 bool write_file_atomic(const std::string& path, std::string_view bytes,
                        const AtomicWriteOptions& options)
 {
+    if (!on_writer_thread)
+        ++writes_off_writer;
     FileSystem& fs = file_system();
-    const std::string temp = path + ".tmp";
+    const std::string temp = temporary_name(path);
     const char* step = "create";
     int error = 0;
     FileHandle file;
@@ -210,8 +264,8 @@ bool write_file_atomic(const std::string& path, std::string_view bytes,
         if (open)
             fs.close(file);
         fs.remove(temp);
-        log_warning("could not save " + path + ": " + step + " failed: " + error_text(error) +
-                    "; the previous file is kept");
+        report(options, "could not save " + path + ": " + step + " failed: " + error_text(error) +
+                            "; the previous file is kept");
         return false;
     };
 
@@ -249,7 +303,7 @@ bool write_file_atomic(const std::string& path, std::string_view bytes,
     // The new file is in place; only its durability across a power cut is in doubt.
     if ((error = fs.sync_dir(parent_folder(path))) != 0)
     {
-        log_warning("saved " + path + " but could not sync its folder: " + error_text(error));
+        report(options, "saved " + path + " but could not sync its folder: " + error_text(error));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,13 @@ FileSystem& posix_file_system();
 FileSystem& file_system();
 void set_file_system(FileSystem* fs);
 
+// FileSystem::read, tried again after a fault that may pass (EIO, EAGAIN, EBUSY, ETIMEDOUT), a
+// few times with short pauses; the last error when it keeps failing.
+int read_file_retrying(const std::string& path, std::size_t max_size, std::string& out);
+// Whether a failed read means the file could not be read rather than that it is missing or is no
+// file of ours (too large): such a file is left alone, never taken for damage.
+bool is_read_fault(int error);
+
 // "No space left on device" for an errno value.
 std::string error_text(int error);
 
@@ -57,14 +65,22 @@ struct AtomicWriteOptions
 {
     std::size_t chunk_size =
         64 * 1024; // bytes per write call; tests make it small to get many steps
+    // Where the fault's one line goes instead of the log (the writer thread logs nothing itself).
+    std::string* fault = nullptr;
 };
 
 // Replaces `path` with `bytes` so that a crash or kill at any moment leaves the old or the new
-// file: write "<path>.tmp", flush, fsync, close, rename over `path`, fsync the folder. On a fault
-// it logs one warning naming the file and the failed step, removes the temporary, leaves the old
-// file untouched and returns false; the next call simply tries again.
+// file: write "<path>.<pid>.tmp" (a name no other process uses), flush, fsync, close, rename over
+// `path`, fsync the folder. On a fault it logs one warning naming the file and the failed step,
+// removes the temporary, leaves the old file untouched and returns false; the next call simply
+// tries again.
 bool write_file_atomic(const std::string& path, std::string_view bytes,
                        const AtomicWriteOptions& options = {});
+// The temporary name write_file_atomic uses for `path` in this process.
+std::string temporary_name(const std::string& path);
+// Marks the calling thread as the disk writer's; atomic writes on any other thread are counted.
+void mark_writer_thread();
+std::uint64_t atomic_writes_off_writer_thread();
 
 // Moves a damaged file aside as "<path>.corrupt" (or "<path>.<n>.corrupt" when that name is
 // taken, so an earlier one is never overwritten). Returns the new path, or "" on failure.

@@ -3,7 +3,9 @@
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/data/data_folder.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
+#include "platform/data/notices.h"
 #include "platform/data/settings_format.h"
 #include "platform/data/settings_rules.h"
 
@@ -21,19 +23,31 @@ std::string SettingsStore::file_path() const
 
 void SettingsStore::open(const std::string& folder)
 {
+    // What this process still has on its way to the file comes first.
+    disk_writer().flush();
     folder_ = folder;
     values_.clear();
     damaged_in_place_ = false;
     const std::string path = file_path();
+    if (disk_writer().held(path))
+        return; // said when it was first found unreadable
     std::string text;
-    int read_error = file_system().read(path, settings_max_file_size, text);
+    int read_error = read_file_retrying(path, settings_max_file_size, text);
     if (read_error == ENOENT)
         return;
     std::string problem;
+    if (is_read_fault(read_error))
+    {
+        disk_writer().hold(path);
+        log_error("settings file " + path + " cannot be read (" + error_text(read_error) +
+                  "); it is left as it is, the game runs with default settings and saves none "
+                  "over it this session");
+        post_notice("Your settings could not be read: this session uses the defaults and "
+                    "does not save them.");
+        return;
+    }
     if (read_error == EFBIG)
         problem = "larger than " + std::to_string(settings_max_file_size) + " bytes";
-    else if (read_error != 0)
-        problem = "unreadable: " + error_text(read_error);
     else if (parse_settings(text, values_, problem))
     {
         problem = setting_rule_fault(values_);
@@ -118,12 +132,7 @@ bool SettingsStore::save()
         damaged_in_place_ = false;
         log_info("damaged settings file kept aside as " + aside);
     }
-    if (int error = make_dirs(folder_); error != 0)
-    {
-        log_warning("could not save " + path + ": cannot create its folder: " + error_text(error));
-        return false;
-    }
-    return write_file_atomic(path, format_settings(values_));
+    return disk_writer().submit(path, format_settings(values_));
 }
 
 nlohmann::json SettingsStore::to_json() const

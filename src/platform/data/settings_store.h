@@ -1,5 +1,5 @@
 // The settings store: typed values (32-bit integer, 32-bit float, text) by key, kept in one
-// human-readable JSON file in the data folder and written through to disk on every change.
+// human-readable JSON file in the data folder; every change is handed to the disk writer.
 #pragma once
 
 #include "platform/data/settings_format.h"
@@ -16,7 +16,8 @@ class SettingsStore
 public:
     // Reads "<folder>/settings.json". A missing file gives an empty store; a damaged one (it does
     // not parse, or a value breaks the game's declared rules) is kept aside as ".corrupt", logged
-    // with its path, and the store starts empty.
+    // with its path, and the store starts empty. A file that cannot be read (after retries) stays
+    // where it is, the store starts empty and nothing is written over the file this session.
     void open(const std::string& folder);
     bool is_open() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
@@ -28,8 +29,8 @@ public:
     std::string get_string(std::string_view key) const;
     bool has_key(std::string_view key) const;
 
-    // Each write is on disk before it returns; a disk fault is logged, the value is kept in
-    // memory and the next write saves it again. False when the disk write failed.
+    // The value is kept at once and the whole store queued for the disk writer (disk faults are
+    // logged there, and the next change saves again). False when this session saves nothing.
     bool set_int(std::string_view key, std::int32_t value);
     bool set_float(std::string_view key, float value);
     bool set_string(std::string_view key, std::string value);
