@@ -2,17 +2,20 @@
 
 #include "damage/destruction_module_handler.h"
 #include "damage/health_handler.h"
+#include "damage/piece_flight.h"
 #include "damage/ragdoll_handler.h"
 #include "enemies/bike_enemy_module_handler.h"
 #include "enemies/car_module_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
-#include "flow/slow_motion_manager.h"
 #include "platform/anim/animation.h"
+#include "platform/core/format.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material_codec.h"
 #include "platform/render/mesh_renderer.h"
+
+#include <cmath>
 
 namespace game
 {
@@ -24,6 +27,83 @@ GW_RECORD(DMPartDamageHandler::ForceVariables)
     GW_FIELD(velocity);
     GW_FIELD(torque);
 }
+
+// Pushes of a breaking front right tyre: fixed by the game's design.
+namespace
+{
+constexpr vec3 kFrontRightTireVelocity{-0.1f, 0, 0};
+constexpr vec3 kFrontRightTireTorque{-80, 20, 0};
+
+bool is_character(Part::ModuleParts kind)
+{
+    return kind == Part::ModuleParts::CarCharacter || kind == Part::ModuleParts::BikeCharacter;
+}
+
+bool indexes(int i, size_t size)
+{
+    return i >= 0 && static_cast<size_t>(i) < size;
+}
+
+void check_part(const Part& p, platform::RuleFaults& faults)
+{
+    const platform::Object& o = p.object();
+    const HealthHandler* health =
+        p.healthHandler ? p.healthHandler.get() : o.get_component<HealthHandler>();
+    // A head hit takes the remaining health truncated to a whole number: a fraction would survive.
+    if (is_character(p.modulePart) && health &&
+        health->startHealth != std::trunc(health->startHealth))
+        faults.add("healthHandler", "a driver's or rider's health must be a whole number, not " +
+                                        platform::format_general(health->startHealth));
+    const bool car_tyre = p.modulePart == Part::ModuleParts::CarTire ||
+                          p.modulePart == Part::ModuleParts::CarForntRightTire;
+    const platform::Object* above = o.parent();
+    if (car_tyre && above)
+        if (const auto* car = above->get_component_in_parent<CarModuleHandler>())
+        {
+            int i = above->sibling_index();
+            if (!indexes(i, car->tireParticleSystems.size()) ||
+                !indexes(i, car->tireSpakleParticles.size()))
+                faults.add("modulePart", "the tyre's wheel index " + std::to_string(i) +
+                                             " is outside the car's tireParticleSystems or "
+                                             "tireSpakleParticles");
+        }
+    if (p.modulePart == Part::ModuleParts::BikeTires && above)
+        if (const auto* bike = above->get_component_in_parent<BikeEnemyModuleHandler>())
+        {
+            int i = o.sibling_index();
+            if (!indexes(i, bike->tireParticleSystems.size()) ||
+                !indexes(i, bike->destroyedTire.size()))
+                faults.add("childIndex", "the tyre's index " + std::to_string(i) +
+                                             " is outside the bike's tireParticleSystems or "
+                                             "destroyedTire");
+        }
+}
+
+// The nearest animation player on the object or its ancestors that is not already going.
+platform::Animation* nearest_animation(platform::Object& o)
+{
+    for (platform::Object* p = &o; p; p = p->parent())
+    {
+        std::vector<platform::Animation*> found;
+        p->get_components(found);
+        for (platform::Animation* a : found)
+            if (!a->destroy_pending())
+                return a;
+    }
+    return nullptr;
+}
+
+template <class T> T* in_ancestors(platform::Object& o)
+{
+    return o.parent() ? o.parent()->get_component_in_parent<T>() : nullptr;
+}
+
+template <class T> T* element(const std::vector<platform::Ref<T>>& list, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get()
+                                                          : nullptr;
+}
+} // namespace
 
 GW_COMPONENT(DMPartDamageHandler)
 {
@@ -63,50 +143,8 @@ GW_COMPONENT(DMPartDamageHandler)
     GW_OP(AddStartVelocityAndRotation);
     GW_OP(AddCountinuosVelocity);
     GW_OP(Flash);
+    reg.rule(&check_part);
 }
-
-// Pushes of a breaking part and the slow motion of a spectacular kill: fixed by the game's design.
-namespace
-{
-constexpr vec3 kFrontRightTireVelocity{-0.1f, 0, 0};
-constexpr vec3 kFrontRightTireTorque{-80, 20, 0};
-constexpr float kSlowMotionTime = 0.5f;
-constexpr float kSlowMotionValue = 0.3f;
-constexpr float kBrokenPartLifetime = 2; // seconds of game time after breaking off
-
-void play_slow_motion()
-{
-    if (SlowMotionManager::instance)
-        SlowMotionManager::instance->PlaySlowMotion(kSlowMotionTime, kSlowMotionValue);
-    else
-        platform::report_fault("a spectacular kill found no SlowMotionManager in the scene");
-}
-
-// The nearest animation player on the object or its ancestors that is not already going.
-platform::Animation* nearest_animation(platform::Object& o)
-{
-    for (platform::Object* p = &o; p; p = p->parent())
-    {
-        std::vector<platform::Animation*> found;
-        p->get_components(found);
-        for (platform::Animation* a : found)
-            if (!a->destroy_pending())
-                return a;
-    }
-    return nullptr;
-}
-
-template <class T> T* in_ancestors(platform::Object& o)
-{
-    return o.parent() ? o.parent()->get_component_in_parent<T>() : nullptr;
-}
-
-template <class T> T* element(const std::vector<platform::Ref<T>>& list, int i)
-{
-    return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)].get()
-                                                          : nullptr;
-}
-} // namespace
 
 void DMPartDamageHandler::start()
 {
@@ -189,13 +227,8 @@ void DMPartDamageHandler::AddAdditionalVelocity(vec3 addAdditionalVelocity,
 // [SECTION] Breaking off
 void DMPartDamageHandler::DestroyPart()
 {
-    if (meshCollider)
-        meshCollider->convex = true; // so that it can move freely
-    if (destroyed)
+    if (!break_off_once(meshCollider.get(), destroyed, blastEffect.get()))
         return;
-    destroyed = true;
-    if (blastEffect)
-        blastEffect->set_active(true);
     if (partDamageAnimation)
         world().destroy(*partDamageAnimation);
     switch (modulePart)

@@ -1,8 +1,8 @@
-// RagdollPartsCollision: one limb collider of a driver or rider. Until the helmets come, a hit
-// goes straight to the character's damageable part with this limb's body part number.
+// RagdollPartsCollision: one limb collider of a driver or rider. A hit becomes damage for the
+// character's damageable part by body part (a head hit kills); a helmet wears down with the head
+// hits and flies off when it breaks, leaving a plain head.
 #pragma once
 
-#include "damage/stub_calls.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -25,8 +25,6 @@ public:
     platform::Ref<platform::Object> helmetObj;
 
     void Damage(int damageAmount, bool explosionImpact, bool iceAttack);
-
-    StubCalls received;
 
 private:
     void start() override;

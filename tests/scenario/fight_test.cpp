@@ -23,14 +23,6 @@ int first_frame(const json& report, const std::string& what, const std::string& 
     }
     return -1;
 }
-
-int log_frame(const json& report, const std::string& text)
-{
-    for (const json& l : report["log"])
-        if (l["text"].get<std::string>().find(text) != std::string::npos)
-            return l["frame"];
-    return -1;
-}
 } // namespace
 
 TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
@@ -44,6 +36,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "Bonnet"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "TyreFR"},
             {"frame": 2, "watch": "GameManager.enemyKillCount"},
+            {"frame": 2, "watch": "Rigidbody.isKinematic", "object": "Torso"},
             {"frame": 5, "pointer": "down", "x": 900, "y": 200},
             {"time": 12, "pointer": "up"}
         ]})");
@@ -63,7 +56,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
     int body_off = first_frame(rep, "DMPartDamageHandler.destroyed", "UpperBody", true);
     int bonnet_off = first_frame(rep, "DMPartDamageHandler.destroyed", "Bonnet", true);
     int tyre_off = first_frame(rep, "DMPartDamageHandler.destroyed", "TyreFR", true);
-    int ragdoll = log_frame(rep, "RagdollHandler.MakeRagdoll");
+    int ragdoll = first_frame(rep, "Rigidbody.isKinematic", "Torso", false);
     int kill = first_frame(rep, "GameManager.enemyKillCount", "", 1);
 
     ASSERT_GT(first_hit, 5) << rep["inspect"].dump(1);
@@ -74,7 +67,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
     // off, the driver becomes a ragdoll, then the wave is told (the kill) and the car is removed.
     EXPECT_EQ(bonnet_off, body_off);
     EXPECT_EQ(tyre_off, body_off);
-    EXPECT_EQ(ragdoll, body_off) << "a log line carries the frame it was written in";
+    EXPECT_EQ(ragdoll, body_off) << "the driver goes limp in the same frame";
     EXPECT_EQ(kill, body_off);
     EXPECT_EQ(rep["run"]["kills"], 1);
 }
