@@ -10,6 +10,21 @@
 
 namespace game
 {
+namespace
+{
+// The weave reads a speed for its pattern, and draws its rate between the two rates.
+void weave_rules(const CarAnimationMovement& c, platform::RuleFaults& faults)
+{
+    if (c.movementPatternSpeeds.size() < c.carStraightMovementPatterns.size())
+        faults.add("movementPatternSpeeds",
+                   "has " + std::to_string(c.movementPatternSpeeds.size()) + " speeds for " +
+                       std::to_string(c.carStraightMovementPatterns.size()) +
+                       " carStraightMovementPatterns");
+    if (c.weaveRateMin > c.weaveRateMax)
+        faults.add("weaveRateMin", "is above weaveRateMax");
+}
+} // namespace
+
 GW_COMPONENT(CarAnimationMovement)
 {
     GW_FIELD(carType);
@@ -17,7 +32,7 @@ GW_COMPONENT(CarAnimationMovement)
     GW_FIELD(carAttackPattern);
     GW_FIELD(movementPatternSpeeds);
     GW_FIELD(carAnimParent);
-    GW_FIELD(animIndex).min(0.0f);
+    GW_FIELD(animIndex).min(0.0f).index_of("carStraightMovementPatterns");
     GW_FIELD(yEulerAngle);
     GW_FIELD(animTime);
     GW_FIELD(lerpYAngle);
@@ -58,6 +73,7 @@ GW_COMPONENT(CarAnimationMovement)
     GW_OP(LerpCrowdPointPosition);
     GW_OP(SetCarYAngle);
     GW_OP(SCAttack);
+    reg.rule(&weave_rules);
 }
 
 void CarAnimationMovement::start()

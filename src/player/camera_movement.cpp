@@ -15,7 +15,7 @@ constexpr float kGlide = 0.1f;
 
 GW_COMPONENT(CameraMovement)
 {
-    GW_FIELD(cameraRefs).required();
+    GW_FIELD(cameraRefs).required().min_count(2); // one per camera view
     GW_FIELD(cameraViewIndex).index_of("cameraRefs");
     GW_FIELD(settingCameraAtStart);
     GW_OP(ChangeCameraAngle);

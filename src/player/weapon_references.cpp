@@ -10,6 +10,6 @@ GW_RECORD(WeaponReferences)
     GW_FIELD(weaponType);
     GW_FIELD(timeToShoot);
     GW_FIELD(speed);
-    GW_FIELD(weaponNumber).min(0.0f);
+    GW_FIELD(weaponNumber).min(0.0f).max(3.0f); // indexes the four guns' upgrade lists
 }
 } // namespace game

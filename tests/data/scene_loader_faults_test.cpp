@@ -79,6 +79,23 @@ TEST(LoaderFaults, TheRulesTheGameReliesOnAreCheckedAtLoad)
                       {"ValueByLevel": [1]}, {"ValueByLevel": [1]}])"),
          "/A: WeaponUpgradesData.WeaponSpeedLevelDatas[1].ValueByLevel: has 2 values for the 3 "
          "levels of WeaponTimeToShootLevelDatas[1]"},
+        {"a weave rate range upside down",
+         one(R"({"type": "CarAnimationMovement", "weaveRateMin": 2, "weaveRateMax": 1})"),
+         "/A: CarAnimationMovement.weaveRateMin: is above weaveRateMax"},
+        {"a weave pattern without its speed",
+         one(R"({"type": "CarAnimationMovement", "carStraightMovementPatterns": [0, 0],
+                 "movementPatternSpeeds": [1]})"),
+         "CarAnimationMovement.movementPatternSpeeds: has 1 speeds for 2 "
+         "carStraightMovementPatterns"},
+        {"a weave pattern past the list",
+         one(R"({"type": "CarAnimationMovement", "carStraightMovementPatterns": [0],
+                 "movementPatternSpeeds": [1], "animIndex": 1})"),
+         "CarAnimationMovement.animIndex: bad index 1 into carStraightMovementPatterns"},
+        {"a gun past the four weapon numbers",
+         one(R"({"type": "GunShootHandler", "weaponReferences": {"weaponNumber": 4}})"),
+         "/A: GunShootHandler.weaponReferences.weaponNumber: value 4 is above the maximum 3"},
+        {"a camera with one view", one(R"({"type": "CameraMovement", "cameraRefs": [null]})"),
+         "/A: CameraMovement.cameraRefs: needs at least 2 entries, has 1"},
     };
     for (const Case& c : cases)
     {

@@ -385,16 +385,18 @@ TEST(CarAnimationMovement, AnIncompleteTemplateIsReportedAndTheAttackStillEnds)
         const char* extra;
         const char* field;
         float countdown_mean;
+        int anim_index; // set after loading: data past the list is refused at load
     } cases[] = {
-        {R"(, "bashTimerDifficulty": [2])", "bashTimerDifficulty", 2},
-        {R"(, "carAttackPattern": [0])", "carAttackPattern", 1},
-        {R"(, "animIndex": 3)", "animIndex", 1},
+        {R"(, "bashTimerDifficulty": [2])", "bashTimerDifficulty", 2, 0},
+        {R"(, "carAttackPattern": [0])", "carAttackPattern", 1, 0},
+        {"", "animIndex", 1, 3},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.extra);
+        SCOPED_TRACE(c.field);
         Unit car("Normal", true, "Hard", c.extra);
         CarAnimationMovement& m = car.movement();
+        m.animIndex = c.anim_index;
         car.until([&] { return m.isSCA; }, 5);
         EXPECT_LT(car.until([&] { return !m.isSCA; }, 5), 3) << "the attack ends";
         EXPECT_GE(m.timerSCA, c.countdown_mean - 0.9f - 1e-4f);
