@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "player/player_weapon_controller.h"
+#include "progression/upgrade_cards_handler.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +23,8 @@ namespace
 constexpr double kMenuWait = 1.0;      // seconds on the menu before pressing play
 constexpr double kEndScreenWait = 4.0; // seconds on the end-of-run screen before going again
 constexpr float kAimStep = 30.0f;      // largest marker move per frame, pixels
+// The card the bot takes: the first of the open layout (each layout names its cards alike).
+constexpr const char* kCardName = "UpgradeCard0";
 
 const bool g_installed = [] {
     static Autoplay bot;
@@ -66,6 +69,30 @@ void Autoplay::play_menu(platform::World& world)
     click(world, "PlayButton");
 }
 
+// While the card panel is open: lift the finger first, then press a card as a player would.
+bool Autoplay::choose_card(platform::World& world)
+{
+    UpgradeCardsHandler* cards = UpgradeCardsHandler::instance.get();
+    if (!cards || !cards->upgradePanelActive || !cards->UpgradeCardHolderPanel ||
+        !cards->UpgradeCardHolderPanel->active_in_hierarchy())
+    {
+        card_tried_ = false;
+        return false;
+    }
+    if (pressed_)
+    {
+        world.input().release_pointer();
+        pressed_ = false;
+        return true;
+    }
+    if (!card_tried_)
+    {
+        card_tried_ = true;
+        click(world, kCardName);
+    }
+    return true;
+}
+
 void Autoplay::play_run(platform::World& world)
 {
     platform::Input& input = world.input();
@@ -85,6 +112,8 @@ void Autoplay::play_run(platform::World& world)
         return;
     }
 
+    if (choose_card(world))
+        return;
     PlayerWeaponController* pwc = PlayerWeaponController::instance.get();
     if (!pwc || !pwc->mainCamera || !pwc->targetUI)
         return;

@@ -21,6 +21,7 @@ public:
 private:
     void play_menu(platform::World& world);
     void play_run(platform::World& world);
+    bool choose_card(platform::World& world);
     bool click(platform::World& world, const char* name);
 
     int scene_ = -1;
@@ -28,6 +29,7 @@ private:
     double over_since_ = -1; // scene time at which the run ended
     bool pressed_ = false;
     bool clicked_ = false;
+    bool card_tried_ = false; // one press per opening of the card panel
     platform::vec2 pointer_{0, 0};
 };
 } // namespace game

@@ -86,6 +86,10 @@ void UIManager::start()
     UpdateSettingButton();
     if (sceneName == SceneName::City)
     {
+        // The gun brought from the menu is the run's first unlocked one: its button shows too,
+        // so the player can switch back to it once a card has brought another.
+        if (!gunSelectionButtons.empty())
+            EnableGunButton(selectedWeapon);
         ActivateGun(selectedWeapon);
         return;
     }
@@ -147,6 +151,8 @@ void UIManager::ActivateGun(int index)
     // the choice stays in selectedWeapon.
     if (PlayerWeaponController* control = PlayerWeaponController::instance.get())
         control->ActiveGun(index);
+    // The frame marks the gun in hand, whether a button or an unlocking card brought it up.
+    show_only(gunIconFrame, index);
 }
 
 void UIManager::EnableGunButton(int buttonNumber)

@@ -1,24 +1,55 @@
-// XpManager: the experience bar of the run. The bar, its levels and the upgrade-card pause are not
-// built yet: the experience paid for kills is added up and noted.
+// XpManager: the run's experience bar. Kills bank experience, the bar counts up towards the bar
+// level's threshold at most 2 points a frame, and a full bar opens the upgrade cards; after the
+// choice the bar starts over one level higher and the surplus is dropped.
 #pragma once
 
-#include "damage/stub_calls.h"
 #include "platform/core/component.h"
-#include "platform/core/registry.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+class Image;
+class Text;
+} // namespace platform
 
 namespace game
 {
+class GameManager;
+
 class XpManager final : public platform::Component
 {
 public:
     static inline platform::Ref<XpManager> instance;
+    std::vector<int> xpCountByLevel; // threshold per bar level
+    int currentLevel = 0;            // shown as currentLevel + 1
+    int currentLevelXpCount = 0;     // on the bar
+    platform::Ref<platform::Image> sliderImage;
+    platform::Ref<platform::Text> levelText;
+    platform::Ref<platform::Text> levelTextBatch;
+    platform::Ref<platform::Text> xpCount;
+    int tempXpHolder = 0; // earned during this bar level; the bar counts up to it
+    int extraXPHolder = 0;
+    platform::Ref<GameManager> gameManager;
+    bool upgradePanelOpen = false; // full, waiting for a card: no counting
 
-    void UpdateXPOnKill(int amount);
+    void UpdateXPOnKill(int killXP);
+    void ResetSlider();
+    void UpdateXp(int xpCount);
+    void SetXpSlider();
 
-    int xp_received = 0; // the sum of every amount paid in this scene
-    StubCalls received;
+    void check_load(std::span<platform::Object* const> file_roots,
+                    std::vector<std::string>& problems) const;
 
 private:
     void awake() override;
+    void start() override;
+    platform::Routine count_up();
+    int threshold() const;
+    void fill_bar();
 };
 } // namespace game

@@ -31,7 +31,7 @@ private:
     void awake() override
     {
         kills_at_awake = GameManager::instance->enemyKillCount;
-        xp_at_awake = XpManager::instance->xp_received;
+        xp_at_awake = XpManager::instance->tempXpHolder;
     }
 };
 
@@ -94,7 +94,7 @@ std::string scene(const std::string& waves)
     std::string back = pattern("BackC", 6, 20, -1);
     return R"({"objects": [
         {"name": "Game", "components": [{"type": "GameManager"}]},
-        {"name": "Xp", "components": [{"type": "XpManager"}]},
+        {"name": "Xp", "components": [{"type": "XpManager", "xpCountByLevel": [1000000]}]},
         {"name": "V0", "id": "v0"}, {"name": "V1", "id": "v1"},
         {"name": "Cam", "components": [{"type": "CameraMovement", "cameraRefs": ["#v0", "#v1"]}]},
         )" +
@@ -137,7 +137,7 @@ struct Waves
     EnemyCrowdHandler& spawner() const { return *EnemyCrowdHandler::instance; }
     std::vector<Unit>& units() const { return spawner().enemyModuleHandlers; }
     int kills() const { return GameManager::instance->enemyKillCount; }
-    int xp() const { return XpManager::instance->xp_received; }
+    int xp() const { return XpManager::instance->tempXpHolder; }
     // The template a unit was copied from ("Car", "Jeep", "Bike").
     static std::string kind(const Unit& u)
     {

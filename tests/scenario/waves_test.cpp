@@ -16,11 +16,11 @@ TEST(Waves, DestroyingAWaveBringsTheNextAtOnce)
             {"time": 2.5, "call": "DestructionModuleHandler.RemoveAllParts", "object": "EnemyCar(Clone)"},
             {"time": 2.5, "inspect": "EnemyCrowdHandler.enemyModuleHandlers"},
             {"time": 4.0, "call": "DestructionModuleHandler.RemoveAllParts", "object": "EnemyCar(Clone)"},
-            {"time": 4.0, "inspect": "XpManager.xp_received"},
+            {"time": 4.0, "inspect": "XpManager.tempXpHolder"},
             {"time": 4.5, "call": "DestructionModuleHandler.RemoveAllParts",
              "object": "EnemyCarMedium(Clone)"},
             {"time": 4.5, "inspect": "EnemyCrowdHandler.enemyModuleHandlers"},
-            {"time": 4.6, "inspect": "XpManager.xp_received"}
+            {"time": 4.6, "inspect": "XpManager.tempXpHolder"}
         ]
 })js");
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -35,7 +35,7 @@ TEST(Waves, DestroyingAWaveBringsTheNextAtOnce)
     {
         if (e["what"] == "EnemyCrowdHandler.enemyModuleHandlers")
             units.push_back(e["value"]);
-        else if (e["what"] == "XpManager.xp_received")
+        else if (e["what"] == "XpManager.tempXpHolder")
             xp.push_back(e["value"]);
         else if (e["what"] == "EnemyCrowdHandler.waveNumber")
             waves.push_back(e);

@@ -19,6 +19,7 @@ GW_COMPONENT(Animator)
     GW_FIELD(states);
     GW_FIELD(crossFade).min(0);
     GW_FIELD(parameter);
+    GW_FIELD(unscaledTime);
 }
 
 void Animator::awake()
@@ -81,6 +82,8 @@ void Animator::advance(float dt)
 {
     if (bindings_.size() != states.size())
         return; // not awake yet
+    if (unscaledTime)
+        dt = world().time().unscaled_delta_time();
     // A value with no state keeps the present one.
     int wanted = state_for(get_integer(parameter));
     if (wanted >= 0 && wanted != current_)

@@ -27,6 +27,7 @@ public:
     std::vector<State> states;
     float crossFade = 0;            // seconds to blend into a new state; 0 switches at once
     std::string parameter = "Anim"; // the parameter that chooses the state
+    bool unscaledTime = false;      // runs on real time, so it moves while the game is paused
 
     void set_integer(std::string_view name, int value);
     int get_integer(std::string_view name) const; // 0 when never set

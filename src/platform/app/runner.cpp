@@ -37,6 +37,7 @@ namespace platform
 namespace
 {
 bool g_autoplay = false;
+bool g_dev = false;
 std::function<void(World&)>& autoplay_driver()
 {
     static std::function<void(World&)> d;
@@ -119,6 +120,15 @@ bool autoplay_requested()
     return g_autoplay;
 }
 
+bool developer_mode()
+{
+#ifndef NDEBUG
+    return true;
+#else
+    return g_dev;
+#endif
+}
+
 void set_autoplay_driver(std::function<void(World&)> driver)
 {
     autoplay_driver() = std::move(driver);
@@ -129,6 +139,7 @@ int run(const RunOptions& opt)
 {
     const Clock::time_point run_start = Clock::now();
     g_autoplay = opt.autoplay;
+    g_dev = opt.dev;
     if (opt.autoplay && !autoplay_driver())
         log_warning("--autoplay: this build has no bot");
     install_window_backends(); // window and offscreen backends, and the scripted click
@@ -472,6 +483,7 @@ int run_main(int argc, char** argv)
     app.add_option("--replay", replay, "play a recorded run back (not available yet)")
         ->option_text("FILE");
     app.add_flag("--progress", o.progress, "print progress lines while running");
+    app.add_flag("--dev", o.dev, "show the developer tools (fps label) in a release build");
     app.set_version_flag("--version", version_text(), "print the version and exit");
     try
     {

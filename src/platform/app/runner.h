@@ -33,10 +33,13 @@ struct RunOptions
     double dt = 1.0 / 60.0;
     int width = 1280, height = 720;
     bool progress = false;
+    bool dev = false; // developer tools in a release build
 };
 
 // True while the run was asked to let the bot play (the bot reads it).
 bool autoplay_requested();
+// True in a debug build, or when --dev asked for the developer tools (fps label, panels).
+bool developer_mode();
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
 

@@ -356,8 +356,13 @@ struct TypeInfo : RecordInfo
     void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
     std::vector<OpInfo> ops;
     std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
-    size_t index = 0;               // registration order: indexes per-type tables
-    mutable uint32_t hooks = ~0u;   // see HookBits
+    // Rules a field's own limits cannot say (lengths that depend on each other, entries of a list,
+    // another object of the same file): run at load after the field checks; each problem is
+    // "field: what is wrong" and refuses the file.
+    void (*load_check)(const Component& self, std::span<Object* const> file_roots,
+                       std::vector<std::string>& problems) = nullptr;
+    size_t index = 0;             // registration order: indexes per-type tables
+    mutable uint32_t hooks = ~0u; // see HookBits
     const OpInfo* op(std::string_view n) const;
 };
 
@@ -479,6 +484,14 @@ public:
     explicit TypeBuilder(TypeInfo& info) : RecordBuilder<T>(info), type_(&info) {}
 
     template <auto Method> void op(const char* name) { add_op<Method>(name, Method); }
+    // Method: void (T::*)(std::span<Object* const> file_roots, std::vector<std::string>&) const
+    template <auto Method> void check()
+    {
+        type_->load_check = [](const Component& self, std::span<Object* const> roots,
+                               std::vector<std::string>& problems) {
+            (static_cast<const T&>(self).*Method)(roots, problems);
+        };
+    }
 
 private:
     template <auto Method, class R, class C, class... Args>
@@ -679,3 +692,4 @@ void destruct_component(Component* c);
 
 #define GW_FIELD(name) reg.template field<&Self::name>(#name)
 #define GW_OP(name) reg.template op<&Self::name>(#name)
+#define GW_CHECK(name) reg.template check<&Self::name>()

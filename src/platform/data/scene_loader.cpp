@@ -386,15 +386,24 @@ void resolve_refs(Build& b, LoadContext& ctx)
 }
 
 // [SECTION] Validation
-void validate(Object& o, LoadContext& ctx)
+void validate(Object& o, std::span<Object* const> roots, LoadContext& ctx)
 {
     std::vector<std::string> faults;
     for (Component* c : o.components())
-        check_fields(c->type().self(c), c->type(),
-                     ctx.file + ": " + o.path() + ": " + c->type().name + ".", faults);
+    {
+        const TypeInfo& t = c->type();
+        check_fields(t.self(c), t, ctx.file + ": " + o.path() + ": " + t.name + ".", faults);
+        if (t.load_check)
+        {
+            std::vector<std::string> problems;
+            t.load_check(*c, roots, problems);
+            for (std::string& p : problems)
+                faults.push_back(ctx.file + ": " + o.path() + ": " + t.name + "." + p);
+        }
+    }
     ctx.add_errors(faults);
     for (Object* child : o.children())
-        validate(*child, ctx);
+        validate(*child, roots, ctx);
 }
 
 // Display paths of dormant trees lack the scene prefix; the object's own path is enough.
@@ -453,7 +462,7 @@ bool build_from_json(World& world, AssetLibrary& lib, const Json& j, LoadContext
         build_entry(b, e, nullptr, ctx);
     resolve_refs(b, ctx);
     for (Object* r : b.roots)
-        validate(*r, ctx);
+        validate(*r, b.roots, ctx);
     if (ctx.failed())
     {
         destroy_all(world, b.roots);
@@ -579,7 +588,7 @@ Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadCon
     }
     resolve_refs(b, ctx);
     for (Object* r : b.roots)
-        validate(*r, ctx);
+        validate(*r, b.roots, ctx);
     loading_.pop_back();
     if (ctx.failed() || !root)
     {

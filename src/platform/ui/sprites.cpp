@@ -671,6 +671,63 @@ std::vector<Recipe> recipes()
                  },
                  kShade);
          }},
+        {"machine_gun",
+         1,
+         1,
+         {},
+         [](const Painter& p) {
+             p.fill(
+                 [](glm::vec2 q) {
+                     float body = box(q, {0.42f, 0.58f}, {0.3f, 0.09f}, 0.03f);
+                     float grip =
+                         polygon(q, {{0.2f, 0.52f}, {0.34f, 0.52f}, {0.3f, 0.22f}, {0.16f, 0.22f}});
+                     float mag = box(q, {0.5f, 0.4f}, {0.06f, 0.12f}, 0.02f);
+                     return unite(unite(body, grip), mag);
+                 },
+                 kWhite);
+             for (int i = 0; i < 3; ++i)
+                 p.fill(
+                     [i](glm::vec2 q) {
+                         float y = 0.52f + 0.06f * float(i);
+                         return segment(q, {0.74f, y}, {0.9f, y}, 0.018f);
+                     },
+                     kShade);
+         }},
+        {"sticky_bomb",
+         1,
+         1,
+         {},
+         [](const Painter& p) {
+             p.fill([](glm::vec2 q) { return circle(q, {0.5f, 0.5f}, 0.28f); }, kWhite);
+             p.fill(
+                 [](glm::vec2 q) {
+                     float a = unite(circle(q, {0.34f, 0.2f}, 0.06f),
+                                     box(q, {0.34f, 0.28f}, {0.04f, 0.08f}, 0.02f));
+                     float b = unite(circle(q, {0.6f, 0.15f}, 0.07f),
+                                     box(q, {0.6f, 0.25f}, {0.045f, 0.1f}, 0.02f));
+                     return unite(a, b);
+                 },
+                 kShade);
+             p.fill([](glm::vec2 q) { return circle(q, {0.4f, 0.6f}, 0.07f); }, kShade);
+         }},
+        {"fl_bomb",
+         1,
+         1,
+         {},
+         [](const Painter& p) {
+             p.fill(
+                 [](glm::vec2 q) {
+                     return std::abs(circle(q, {0.5f, 0.5f}, 0.4f)) - 0.03f;
+                 },
+                 kShade);
+             p.fill([](glm::vec2 q) { return circle(q, {0.5f, 0.44f}, 0.22f); }, kWhite);
+             p.fill(
+                 [](glm::vec2 q) {
+                     return unite(box(q, {0.5f, 0.7f}, {0.05f, 0.06f}, 0.01f),
+                                  polygon(q, {{0.6f, 0.86f}, {0.68f, 0.74f}, {0.56f, 0.76f}}));
+                 },
+                 kWhite);
+         }},
         {"gradient_v",
          1,
          1,
