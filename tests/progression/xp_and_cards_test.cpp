@@ -8,6 +8,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
+#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/interface.h"
 #include "progression/upgrade_cards_handler.h"
@@ -379,5 +380,87 @@ TEST(UpgradeCards, IncompleteCardDataIsRefusedAtLoad)
         for (const std::string& e : r.errors)
             all += e + "\n";
         EXPECT_NE(all.find(c.field), std::string::npos) << all;
+    }
+}
+
+// [SECTION] The run's gun buttons
+TEST(GunButtons, AnUnlockedGunGetsItsButtonAndTheButtonsSwitchGuns)
+{
+    std::string buttons, icons, frames, refs, guns;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        buttons += std::string(i ? "," : "") + R"({"name": "GunButton)" + n + R"(", "id": "b)" + n +
+                   R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+                   std::to_string(20 + 100 * i) + R"(, 20], "sizeDelta": [80, 80]},
+            {"type": "Image"}, {"type": "Button", "interactable": false, "onClick": [{"target":
+            "#ui/UIManager", "method": "ActivateGun", "argument": "Int", "intArgument": )" +
+                   n +
+                   R"(}]}], "children": [
+            {"name": "Icon)" +
+                   n + R"(", "id": "i)" + n + R"(", "active": false},
+            {"name": "Frame)" +
+                   n + R"(", "id": "f)" + n + R"(", "active": false}]})";
+        icons += std::string(i ? ", " : "") + "\"#i" + n + "\"";
+        frames += std::string(i ? ", " : "") + "\"#f" + n + "\"";
+        refs += std::string(i ? ", " : "") + "\"#b" + n + "/Button\"";
+        guns += std::string(i ? ", " : "") + R"({"name": "Gun)" + n + R"(", "id": "g)" + n + "\"}";
+    }
+    CardRun r(R"({"objects": [
+        {"prefab": "weapon_upgrades"},
+        {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform",
+            "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [)" +
+              buttons + R"(]},
+        {"name": "UI", "id": "ui", "components": [{"type": "UIManager", "sceneName": "City",
+            "gunIcons": [)" +
+              icons + R"(], "gunIconFrame": [)" + frames + R"(], "gunSelectionButtons": [)" + refs +
+              R"(]}]},
+        {"name": "PlayerCar", "components": [
+            {"type": "PlayerWeaponController", "GunResfs": ["#g0", "#g1", "#g2", "#g3"]},
+            {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController"}],
+         "children": [)" +
+              guns + "]}]}");
+    ASSERT_TRUE(r.loaded) << r.errors[0];
+    auto shown = [&](const std::string& name) {
+        for (platform::Object* root : r.world.roots())
+            if (root->name == "Canvas" || root->name == "PlayerCar")
+                for (platform::Object* c : root->children())
+                {
+                    if (c->name == name)
+                        return c->active_self();
+                    for (platform::Object* g : c->children())
+                        if (g->name == name)
+                            return g->active_self();
+                }
+        ADD_FAILURE() << name;
+        return false;
+    };
+    auto pressable = [&](int i) {
+        return UIManager::instance->gunSelectionButtons[static_cast<size_t>(i)]->interactable;
+    };
+    // The pistol came from the menu: its button is the only one, framed.
+    EXPECT_TRUE(pressable(0) && shown("Icon0") && shown("Frame0") && shown("Gun0"));
+    EXPECT_FALSE(pressable(1) || shown("Icon1"));
+
+    r.data().UpgradePower(1);
+    r.step();
+    EXPECT_TRUE(pressable(1) && shown("Icon1") && shown("Frame1") && shown("Gun1"));
+    EXPECT_FALSE(shown("Gun0") || shown("Frame0"));
+
+    struct Press
+    {
+        const char* button;
+        const char* gun;
+    };
+    const Press presses[] = {
+        {"GunButton0", "Gun0"}, {"GunButton1", "Gun1"}, {"GunButton2", "Gun1"}};
+    for (const Press& p : presses)
+    {
+        SCOPED_TRACE(p.button);
+        std::string error;
+        ASSERT_TRUE(platform::click_interface_object(r.world, p.button, error)) << error;
+        r.step();
+        EXPECT_TRUE(shown(p.gun)) << "a locked gun's button does nothing";
     }
 }

@@ -129,6 +129,11 @@ bool developer_mode()
 #endif
 }
 
+void set_developer_mode(bool on)
+{
+    g_dev = on;
+}
+
 void set_autoplay_driver(std::function<void(World&)> driver)
 {
     autoplay_driver() = std::move(driver);
@@ -139,7 +144,7 @@ int run(const RunOptions& opt)
 {
     const Clock::time_point run_start = Clock::now();
     g_autoplay = opt.autoplay;
-    g_dev = opt.dev;
+    set_developer_mode(opt.dev);
     if (opt.autoplay && !autoplay_driver())
         log_warning("--autoplay: this build has no bot");
     install_window_backends(); // window and offscreen backends, and the scripted click

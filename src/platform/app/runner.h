@@ -40,6 +40,7 @@ struct RunOptions
 bool autoplay_requested();
 // True in a debug build, or when --dev asked for the developer tools (fps label, panels).
 bool developer_mode();
+void set_developer_mode(bool on); // what --dev sets; tests set it too
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
 
