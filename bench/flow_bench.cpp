@@ -7,6 +7,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
+#include "temp_data.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -15,25 +16,6 @@
 
 namespace
 {
-struct TempData
-{
-    std::string folder;
-    TempData()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "gw-flow-bench-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
-        platform::set_log_quiet(true);
-    }
-    ~TempData()
-    {
-        platform::set_data_folder("");
-        std::filesystem::remove_all(folder);
-    }
-};
-
 // Loads build index `scene` into a fresh world and runs its first frame.
 void open_scene(benchmark::State& state, int scene)
 {
