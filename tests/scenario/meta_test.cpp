@@ -64,6 +64,6 @@ TEST(Meta, LadderClimbsPastAGiftThenTheSearchFindsAnOpponent)
     EXPECT_GE(settings["OpponentRank"].get<int>(), 19779);
     EXPECT_LE(settings["OpponentRank"].get<int>(), 19818);
     // The opponent panel of the menu holds the label the name went to.
-    EXPECT_EQ(report["inspect"][2]["value"], "/Canvas/OpponentInfo/OpponentPanel/Name:Text");
+    EXPECT_EQ(report["inspect"][2]["value"], "/Canvas/OpponentInfo/OpponentPanel/Name");
     EXPECT_EQ(report["scenes"].size(), 2u); // the screens stay in the menu
 }

@@ -50,7 +50,7 @@ TEST(Runner, ScriptErrorsAreReportedAndTheRunGoesOn)
             {"frame": 1, "call": "NoSuchComponent.Fire"},
             {"frame": 2, "inspect": "NoSuchComponent.field"},
             {"frame": 3, "click": "NoSuchButton"},
-            {"frame": 4, "pointer": "sideways", "x": 1, "y": 2},
+            {"frame": 4, "watch": "Camera.noSuchField"},
             {"frame": 10, "quit": true}
         ]})");
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -60,7 +60,8 @@ TEST(Runner, ScriptErrorsAreReportedAndTheRunGoesOn)
     EXPECT_NE(errors[0].get<std::string>().find("unknown"), std::string::npos);
     EXPECT_NE(errors[1].get<std::string>().find("unknown"), std::string::npos);
     EXPECT_NE(errors[2].get<std::string>().find("not found"), std::string::npos);
-    EXPECT_NE(errors[3].get<std::string>().find("argument"), std::string::npos);
+    EXPECT_NE(errors[3].get<std::string>().find("unknown field \"noSuchField\""),
+              std::string::npos);
     // Preset settings keep their types: integer, float, text.
     EXPECT_EQ(r.report["settings"]["coinCount"], 40);
     EXPECT_EQ(r.report["settings"]["BestTime"], 12.5);
@@ -122,9 +123,20 @@ TEST(Runner, VersionNamesTheProgram)
 
 TEST(Runner, BadScriptIsAClearError)
 {
-    GameRun bad_script = run_game("bad_script", "--frames 1", R"({"steps": [{"call": "X.Y"}]})");
-    EXPECT_NE(bad_script.exit_code, 0);
-    EXPECT_NE(bad_script.output.find("steps[0]"), std::string::npos) << bad_script.output;
+    // Each refused before the run: no scene, no report.
+    const std::pair<const char*, const char*> scripts[] = {
+        {R"({"steps": [{"call": "X.Y"}]})", "steps[0]"},
+        {R"({"steps": [{"frame": 1, "call": "X.Y", "arg": 1e400}]})", "not valid JSON"},
+        {R"({"settings": {"coinCount": 4294967296}})", "settings.coinCount"},
+    };
+    for (const auto& [script, message] : scripts)
+    {
+        SCOPED_TRACE(script);
+        GameRun r = run_game("bad_script", "--frames 1", script);
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+        EXPECT_FALSE(r.report.is_object());
+    }
 }
 
 TEST(Runner, AudioOutWritesTheRunsMixOrRefusesBeforeTheRun)

@@ -45,6 +45,11 @@ private:
     bool quit_ = false;
 };
 
+class Object;
+// The object a script names: a path from the scene root ("/Canvas/Menu/Play") or a name; the
+// first active object of that name, else the first inactive one. Null when there is none.
+Object* find_script_object(World& world, const std::string& name);
+
 // Calls "Component.Operation" with arguments on the first active object that has the
 // component (or on the named object). False with an error text naming what is unknown.
 bool call_by_name(World& world, const std::string& what, const std::string& object,

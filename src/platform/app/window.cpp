@@ -195,7 +195,13 @@ void install_window_backends()
     set_window_backend_factory(make);
     set_offscreen_backend_factory(make);
     InputScript::set_click_handler([](World& world, const std::string& name, std::string& error) {
-        return click_interface_object(world, name, error);
+        Object* o = find_script_object(world, name);
+        if (!o)
+        {
+            error = "no object named \"" + name + "\" (not found)";
+            return false;
+        }
+        return click_interface_object(world, *o, error);
     });
 }
 } // namespace platform

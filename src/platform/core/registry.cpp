@@ -420,13 +420,8 @@ void dump_ref(const RawRef& v, bool is_object, Json& out)
         out = nullptr;
         return;
     }
-    if (is_object)
-        out = static_cast<Object*>(h)->path();
-    else
-    {
-        Component* comp = static_cast<Component*>(h);
-        out = comp->object().path() + ":" + comp->type().name;
-    }
+    // A component reference dumps as its object's path: the field's type says which component.
+    out = is_object ? static_cast<Object*>(h)->path() : static_cast<Component*>(h)->object().path();
 }
 
 size_t json_array_size(const Json& j, LoadContext& c, bool& ok)
@@ -595,6 +590,17 @@ std::string describe(const Value& v)
         std::string operator()(int i) const { return std::to_string(i); }
         std::string operator()(float f) const { return std::to_string(f); }
         std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(const vec3& v) const
+        {
+            return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " +
+                   std::to_string(v.z) + "]";
+        }
+        std::string operator()(const RefValue& r) const
+        {
+            Json path;
+            dump_ref(r.ref, r.is_object, path);
+            return path.is_string() ? path.get<std::string>() : "none";
+        }
     } visitor;
     return std::visit(visitor, v);
 }
@@ -646,6 +652,31 @@ bool value_to(const Value& v, float& out)
         out = static_cast<float>(*i);
     else
         return false;
+    return true;
+}
+
+bool value_to(const Value& v, vec3& out)
+{
+    out = vec3(0);
+    if (const vec3* p = std::get_if<vec3>(&v))
+        out = *p;
+    return std::holds_alternative<std::monostate>(v) || std::holds_alternative<vec3>(v);
+}
+
+bool ref_from_value(const Value& v, RawRef& out, const RefKind& kind)
+{
+    out = {};
+    if (std::holds_alternative<std::monostate>(v))
+        return true;
+    const RefValue* r = std::get_if<RefValue>(&v);
+    if (!r || r->is_object != kind.wants_object)
+        return false;
+    Handled* h = r->ref.get();
+    if (!h)
+        return true; // gone: passes none, as a missing reference does
+    if (!kind.accepts(h))
+        return false;
+    out = r->ref;
     return true;
 }
 

@@ -29,7 +29,15 @@ class Object;
 class LoadContext;
 
 // [SECTION] Values passed to operations called by name (data bindings, scripts, delayed calls)
-using Value = std::variant<std::monostate, bool, int, float, std::string>;
+// A reference argument: an object, or a component, that the caller has looked up.
+struct RefValue
+{
+    RawRef ref;
+    bool is_object = false;
+    bool operator==(const RefValue&) const = default;
+};
+// Vectors and references come only from input scripts, which see the parameter's type.
+using Value = std::variant<std::monostate, bool, int, float, std::string, vec3, RefValue>;
 std::string describe(const Value& v);
 // A JSON boolean, integer, number, text or null as a Value; false for lists and objects.
 bool value_from_json(const Json& j, Value& out);
@@ -325,12 +333,23 @@ struct RuleFaults
     }
 };
 
+// What a parameter takes beyond booleans, numbers, texts and enumerations.
+struct ParamInfo
+{
+    const RefKind* ref = nullptr; // a reference of this kind
+    bool is_vec3 = false;
+};
+
 struct OpInfo
 {
     std::string name;
     int arity = 0;
+    std::vector<ParamInfo> params;
     // Converts the arguments and calls; on a mismatch returns false with `error` naming it.
     bool (*call)(Component& self, std::span<const Value> args, std::string& error) = nullptr;
+    // Set for an operation that returns a value: calls, and dumps it as a field is dumped.
+    bool (*call_returning)(Component& self, std::span<const Value> args, std::string& error,
+                           Json& result) = nullptr;
 };
 
 struct RecordInfo
@@ -425,17 +444,14 @@ template <NamedEnum E> bool value_to(const Value& v, E& out)
     out = static_cast<E>(i);
     return true;
 }
-// Vectors and references have no spelling in data bindings or scripts: such an argument takes
-// only "no value", which gives the zero vector or the missing reference. Code calls them directly.
-inline bool value_to(const Value& v, vec3& out)
-{
-    out = vec3(0);
-    return std::holds_alternative<std::monostate>(v);
-}
+// Vectors and references have no spelling in data bindings: there "no value" gives the zero
+// vector or the missing reference. Scripts pass them looked up.
+bool value_to(const Value& v, vec3& out);
+bool ref_from_value(const Value& v, RawRef& out, const RefKind& kind);
 template <class T> bool value_to(const Value& v, Ref<T>& out)
 {
     out.reset();
-    return std::holds_alternative<std::monostate>(v);
+    return ref_from_value(v, out.raw(), ref_kind<T>());
 }
 template <class T>
 requires requires
@@ -448,6 +464,20 @@ bool value_to(const Value&, T&)
 }
 
 template <class T> using arg_value_t = std::remove_cvref_t<T>;
+
+template <class T> struct is_ref : std::false_type
+{
+};
+template <class T> struct is_ref<Ref<T>> : std::true_type
+{
+    using target = T;
+};
+// A type the registry can dump (what an operation returns is recorded that way).
+template <class T>
+concept has_codec = !std::is_void_v<T> && requires(const T& v, Json& out)
+{
+    FieldCodec<T>::dump(v, out);
+};
 
 template <class Owner> class RecordBuilder
 {
@@ -497,27 +527,45 @@ private:
     template <auto Method, class R, class C, class... Args>
     void add_op(const char* name, R (C::*)(Args...) const)
     {
-        add_op_impl<Method, C, Args...>(name);
+        add_op_impl<Method, R, C, Args...>(name);
     }
     template <auto Method, class R, class C, class... Args>
     void add_op(const char* name, R (C::*)(Args...))
     {
-        add_op_impl<Method, C, Args...>(name);
+        add_op_impl<Method, R, C, Args...>(name);
     }
-    template <auto Method, class C, class... Args> void add_op_impl(const char* name)
+    template <auto Method, class R, class C, class... Args> void add_op_impl(const char* name)
     {
         OpInfo o;
         o.name = name;
         o.arity = sizeof...(Args);
+        o.params = {param_info<arg_value_t<Args>>()...};
         o.call = [](Component& self, std::span<const Value> args, std::string& error) -> bool {
-            return call_with<Method, C, Args...>(static_cast<C&>(static_cast<T&>(self)), args,
-                                                 error, std::index_sequence_for<Args...>{});
+            return call_with<Method, R, C, Args...>(static_cast<C&>(static_cast<T&>(self)), args,
+                                                    error, nullptr,
+                                                    std::index_sequence_for<Args...>{});
         };
+        if constexpr (has_codec<std::remove_cvref_t<R>>)
+            o.call_returning = [](Component& self, std::span<const Value> args, std::string& error,
+                                  Json& result) -> bool {
+                return call_with<Method, R, C, Args...>(static_cast<C&>(static_cast<T&>(self)),
+                                                        args, error, &result,
+                                                        std::index_sequence_for<Args...>{});
+            };
         type_->ops.push_back(std::move(o));
     }
 
-    template <auto Method, class C, class... Args, size_t... I>
-    static bool call_with(C& self, std::span<const Value> args, std::string& error,
+    template <class A> static ParamInfo param_info()
+    {
+        ParamInfo p;
+        if constexpr (is_ref<A>::value)
+            p.ref = &ref_kind<typename is_ref<A>::target>();
+        p.is_vec3 = std::is_same_v<A, vec3>;
+        return p;
+    }
+
+    template <auto Method, class R, class C, class... Args, size_t... I>
+    static bool call_with(C& self, std::span<const Value> args, std::string& error, Json* result,
                           std::index_sequence<I...>)
     {
         if (args.size() != sizeof...(Args))
@@ -531,6 +579,15 @@ private:
         ((ok = ok && convert_arg(args[I], std::get<I>(converted), I, error)), ...);
         if (!ok)
             return false;
+        if constexpr (has_codec<std::remove_cvref_t<R>>)
+        {
+            if (result)
+            {
+                const std::remove_cvref_t<R> value = (self.*Method)(std::get<I>(converted)...);
+                FieldCodec<std::remove_cvref_t<R>>::dump(value, *result);
+                return true;
+            }
+        }
         (self.*Method)(std::get<I>(converted)...);
         return true;
     }

@@ -224,7 +224,13 @@ bool click_interface_object(World& world, const std::string& name, std::string& 
         error = "no active object named \"" + name + "\" (not found)";
         return false;
     }
-    RectTransform* rect = o->get_component<RectTransform>();
+    return click_interface_object(world, *o, error);
+}
+
+bool click_interface_object(World& world, Object& o, std::string& error)
+{
+    const std::string name = o.name;
+    RectTransform* rect = o.get_component<RectTransform>();
     if (!rect)
     {
         error = "\"" + name + "\" is not an interface object (not found)";

@@ -62,4 +62,6 @@ private:
 // The scripted click: finds the first active object of that name with a rectangle, and presses
 // and releases the pointer at its centre this frame, through the real hit test.
 bool click_interface_object(World& world, const std::string& name, std::string& error);
+// The same for an object already found (an inactive one is not on screen: an error).
+bool click_interface_object(World& world, Object& object, std::string& error);
 } // namespace platform
