@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (save-record reader, settings parser, scene loader) with clang in
+# Builds the libFuzzer targets (save-record reader, settings parser, scene loader, input-script
+# parser) with clang in
 # build/fuzz and runs each for the given number of seconds (default 30) from the seed corpus in
 # tests/fuzz/corpus.
 # Inputs it finds go to build/fuzz/corpus_<name>; a crash leaves build/fuzz/crash_<name>-* and
@@ -13,7 +14,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DGW_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build"
-for name in nrbf settings scene; do
+for name in nrbf settings scene script; do
   mkdir -p "$build/corpus_$name"
   echo "fuzz: $name for ${seconds}s"
   status=0
