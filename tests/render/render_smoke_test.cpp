@@ -1,6 +1,8 @@
 // Renders a small scene offscreen through the real window backend and checks the PNG it writes.
 #include "headless_world.h"
 #include "platform/app/window.h"
+#include "platform/core/log.h"
+#include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -8,8 +10,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
+#include <SDL.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sstream>
 #include <stb_image.h>
 
 namespace
@@ -76,3 +82,51 @@ TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
     stbi_image_free(pixels);
 }
 } // namespace
+
+TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
+{
+    const std::string data = std::string(GW_BINARY_DIR) + "/render_f12";
+    std::filesystem::remove_all(data);
+    platform::set_data_folder(data);
+    // A file already there with the name this second would give is kept.
+    std::string error;
+    const std::string first = new_screenshot_path(data + "/screenshots", &error);
+    ASSERT_FALSE(first.empty()) << error;
+    std::ofstream(first) << "older";
+
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [{"name": "Camera", "tag": "MainCamera",
+        "components": [{"type": "Camera"}]}]})"))
+        << hw.all_errors();
+    BackendOptions options;
+    options.offscreen = true;
+    auto backend = WindowBackend::create(options, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(backend->attach(hw.world));
+    std::vector<std::string> logged;
+    platform::set_log_recorder([&](LogLevel, std::string_view t) { logged.emplace_back(t); });
+    for (int i = 0; i < 2; ++i)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F12;
+        SDL_PushEvent(&e);
+        hw.step();
+        backend->pump(hw.world);
+    }
+    platform::set_log_recorder({});
+    platform::set_data_folder("");
+
+    std::set<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(data + "/screenshots"))
+        files.insert(f.path().string());
+    EXPECT_EQ(files.size(), 3u);
+    std::stringstream older;
+    older << std::ifstream(first).rdbuf();
+    EXPECT_EQ(older.str(), "older");
+    int written = 0;
+    for (const std::string& line : logged)
+        if (line.rfind("screenshot written to " + data + "/screenshots/getaway_", 0) == 0)
+            ++written;
+    EXPECT_EQ(written, 2);
+}

@@ -3,6 +3,7 @@
 #include "platform/app/script.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/gl.h"
 #include "platform/render/gl_surface.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/interface_renderer.h"
 
 #include <SDL.h>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace platform
@@ -131,8 +134,11 @@ bool WindowBackend::pump(World& world)
         }
         else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
         {
-            std::string path = "getaway-" + std::to_string(++screenshots_) + ".png";
-            if (screenshot(world, path))
+            std::string error;
+            std::string path = new_screenshot_path(data_folder() + "/screenshots", &error);
+            if (path.empty())
+                log_error("screenshot: " + error);
+            else if (screenshot(world, path))
                 log_info("screenshot written to " + path);
         }
         else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE &&
@@ -181,6 +187,30 @@ bool WindowBackend::screenshot(World&, const std::string& path)
         return false;
     }
     return true;
+}
+
+std::string new_screenshot_path(const std::string& folder, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+    {
+        *error = "cannot create " + folder + ": " + ec.message();
+        return {};
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+    // Several in one second get a number after the time; an earlier file is never replaced.
+    for (int n = 1;; ++n)
+    {
+        std::string path = folder + "/getaway_" + stamp +
+                           (n == 1 ? std::string() : "_" + std::to_string(n)) + ".png";
+        if (!std::filesystem::exists(path, ec))
+            return path;
+    }
 }
 
 void install_window_backends()

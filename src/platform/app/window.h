@@ -1,6 +1,7 @@
 // The windowed (and offscreen) frame backend: an SDL window with a GL context, the renderer and
 // interface joined to the world's frame, SDL events fed to the input state, F11 fullscreen, F12
-// screenshot, a frame cap from targetFrameRate, and time held while minimised.
+// screenshot (into the data folder's screenshots/), a frame cap from targetFrameRate, and time held
+// while minimised.
 #pragma once
 
 #include "platform/app/backend.h"
@@ -44,9 +45,12 @@ private:
     Renderer* renderer_ = nullptr;
     SdlInput input_;
     bool minimised_ = false;
-    int screenshots_ = 0;
     std::chrono::steady_clock::time_point last_present_{};
 };
+
+// A PNG path in `folder` (created when missing) named by the local date and time, that no file
+// holds yet: F12 screenshots never overwrite each other. Empty with the reason on a fault.
+std::string new_screenshot_path(const std::string& folder, std::string* error);
 
 // Registers the window and offscreen backends with the runner and the scripted click with the
 // input script. Call once before run().
