@@ -1,8 +1,9 @@
 // Persistence costs: reading and writing the save record, the largest file the reader takes
-// (the bound a damaged save can cost), parsing the settings file and one settings write through
-// to the disk (temporary, fsync, rename, folder fsync).
+// (the bound a damaged save can cost), parsing the settings file and one settings change as the
+// game thread pays for it (the disk writer's thread writes it).
 #include "flow/data_holder.h"
 #include "platform/core/log.h"
+#include "platform/data/disk_writer.h"
 #include "platform/data/settings_store.h"
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,7 @@ void BM_SettingsSetInt(benchmark::State& state)
     int coins = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(store.set_int("coinCount", ++coins));
+    platform::disk_writer().flush();
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SettingsSetInt)->Unit(benchmark::kMicrosecond);

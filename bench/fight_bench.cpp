@@ -11,6 +11,7 @@
 #include "platform/physics/layer_mask.h"
 #include "player/player_weapon_controller.h"
 #include "progression/weapon_upgrades_data.h"
+#include "run_scene_setup.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -26,18 +27,9 @@ constexpr int kMachineGun = 1;
 
 void BM_MachineGunIntoCar(benchmark::State& state)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gw-fight-XXXXXX").string();
-    std::string folder = ::mkdtemp(pattern.data());
-    platform::set_data_folder(folder);
-    platform::settings().open(folder);
-    platform::set_log_quiet(true);
-    platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
-    std::string error;
-    if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
-    {
-        state.SkipWithError(error.c_str());
+    RunSceneSetup setup(state, "gw-fight");
+    if (!setup.ready)
         return;
-    }
     double frame_seconds = 0;
     int64_t frames = 0, hits = 0;
     for (auto _ : state)
@@ -74,8 +66,6 @@ void BM_MachineGunIntoCar(benchmark::State& state)
     state.counters["ms_per_frame"] = frames ? 1000.0 * frame_seconds / double(frames) : 0;
     state.counters["hits_per_run"] =
         state.iterations() ? double(hits) / double(state.iterations()) : 0;
-    platform::set_data_folder("");
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_MachineGunIntoCar)->Unit(benchmark::kMillisecond);
 } // namespace

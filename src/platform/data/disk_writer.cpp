@@ -94,13 +94,32 @@ bool DiskWriter::folder_allows_writes(const std::string& folder)
 bool DiskWriter::submit(const std::string& path, std::string bytes)
 {
     poll();
-    if (held(path) || !folder_allows_writes(parent_folder(path)))
+    if (!folder_allows_writes(parent_folder(path)))
         return false;
+    return queue(path, {std::move(bytes), nullptr}, true);
+}
+
+bool DiskWriter::mark_changed(const std::string& path, Producer produce)
+{
+    return queue(path, {{}, std::move(produce)}, false);
+}
+
+bool DiskWriter::queue(const std::string& path, Job job, bool wake)
+{
     {
         std::lock_guard lock(mutex_);
-        pending_.insert_or_assign(path, std::move(bytes));
+        if (held_.count(path) > 0)
+            return false;
+        auto it = pending_.find(path);
+        if (it == pending_.end())
+            pending_.emplace(path, std::move(job));
+        else
+            it->second = std::move(job);
         if (!thread_.joinable())
             thread_ = std::thread([this] { run(); });
+        if (!wake)
+            return true;
+        wake_now_ = true;
     }
     wake_.notify_one();
     return true;
@@ -112,16 +131,23 @@ void DiskWriter::run()
     std::unique_lock lock(mutex_);
     for (;;)
     {
-        wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
         if (pending_.empty())
-            return; // stopping, and everything is written
+        {
+            if (stop_)
+                return; // everything is written
+            // Change marks do not wake us: look for them every check_interval.
+            wake_.wait_for(lock, check_interval, [this] { return stop_ || wake_now_; });
+            wake_now_ = false;
+            continue;
+        }
         auto first = pending_.begin();
         const std::string path = first->first;
-        const std::string bytes = std::move(first->second);
+        Job job = std::move(first->second);
         pending_.erase(first);
         busy_ = true;
         lock.unlock();
 
+        const std::string bytes = job.produce ? job.produce() : std::move(job.bytes);
         std::string fault;
         bool ok = false;
         if (int error = make_dirs(parent_folder(path)); error != 0)
@@ -148,6 +174,11 @@ bool DiskWriter::flush()
     bool ok = true;
     {
         std::unique_lock lock(mutex_);
+        if (!pending_.empty())
+        {
+            wake_now_ = true;
+            wake_.notify_one();
+        }
         done_.wait(lock, [this] { return pending_.empty() && !busy_; });
         ok = !failed_;
         failed_ = false;

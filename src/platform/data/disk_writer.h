@@ -1,17 +1,20 @@
-// The one writer of persistent files. The game thread hands it the new content of a file and goes
-// on; a thread of its own writes it atomically (write_file_atomic). While a file is being written,
-// newer content for it replaces older content still waiting, so a burst of changes costs one or
-// two writes and the newest state is on disk as soon as the previous write ends (a write is
-// never held back, so a scene change or the window losing focus finds nothing waiting long; at
-// exit the game flushes, and the writer finishes what is queued before it stops).
+// The one writer of persistent files. The game thread hands it the new content of a file, or only
+// says that a file changed, and goes on; a thread of its own writes it atomically
+// (write_file_atomic). Newer content for a file replaces older content still waiting, so a burst
+// of changes costs one or two writes. A change mark costs the game thread no system call: the
+// writer looks for marks every check_interval, so the newest state is on disk well within 100 ms
+// (and nothing waits long at a scene change or when the window loses focus); at exit the game
+// flushes, and the writer finishes what is queued before it stops.
 //
 // It also guards the data folder: the first write into a folder takes its lock file, and when
 // another running game holds it, this process writes nothing there (said once in the log and as a
 // notice). Files the game could not read are held: nothing is written over them this session.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -27,6 +30,10 @@ inline constexpr const char* folder_lock_name = "getaway.lock";
 class DiskWriter
 {
 public:
+    // Gives a file's content on the writer's thread, at the moment it is written.
+    using Producer = std::function<std::string()>;
+    static constexpr std::chrono::milliseconds check_interval{25};
+
     DiskWriter() = default;
     ~DiskWriter(); // writes what is still waiting, then stops the thread
     DiskWriter(const DiskWriter&) = delete;
@@ -35,6 +42,9 @@ public:
     // Queues `bytes` as the next content of `path` (its folder is created when missing). False,
     // with nothing queued, when the path is held or its folder belongs to another process.
     bool submit(const std::string& path, std::string bytes);
+    // Marks `path` as changed; the writer asks `produce` for its content within check_interval.
+    // `produce` must stay callable until the next flush. False as for submit.
+    bool mark_changed(const std::string& path, Producer produce);
     // Waits until everything queued before the call is written or has failed, and logs the
     // failures. True when all of those writes succeeded. The game calls it only where it may
     // wait: at exit, and before reading a file back.
@@ -71,19 +81,27 @@ private:
         int fd = -1;
     };
 
+    struct Job
+    {
+        std::string bytes;
+        Producer produce; // when set, gives the bytes
+    };
+
     void run();
+    bool queue(const std::string& path, Job job, bool wake);
     bool folder_allows_writes(const std::string& folder);
     void deliver(std::vector<std::string>& faults);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::map<std::string, std::string> pending_; // path -> newest content
+    std::map<std::string, Job> pending_; // path -> newest content
     std::set<std::string> held_;
     std::map<std::string, FolderLock> locks_; // game thread only
     std::vector<std::string> faults_;         // failures not yet logged
     std::uint64_t writes_ = 0;
     bool failed_ = false; // a write failed since the last flush
     bool busy_ = false;
+    bool wake_now_ = false;
     bool stop_ = false;
     std::thread thread_;
 };

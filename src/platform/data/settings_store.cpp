@@ -16,9 +16,14 @@ namespace platform
 {
 using nlohmann::json;
 
-std::string SettingsStore::file_path() const
+SettingsStore::SettingsStore()
 {
-    return folder_ + "/" + std::string(settings_file_name);
+    disk_writer(); // made first, so that it outlives every store
+}
+
+SettingsStore::~SettingsStore()
+{
+    disk_writer().flush();
 }
 
 void SettingsStore::open(const std::string& folder)
@@ -26,8 +31,11 @@ void SettingsStore::open(const std::string& folder)
     // What this process still has on its way to the file comes first.
     disk_writer().flush();
     folder_ = folder;
+    path_ = folder_ + "/" + std::string(settings_file_name);
     values_.clear();
     damaged_in_place_ = false;
+    lock_checked_ = false;
+    saving_ = true;
     const std::string path = file_path();
     if (disk_writer().held(path))
         return; // said when it was first found unreadable
@@ -110,17 +118,20 @@ bool SettingsStore::set_string(std::string_view key, std::string value)
 bool SettingsStore::set(std::string_view key, SettingValue value)
 {
     GW_ASSERT(is_open()); // settings() opens the game's store; a test must open its own
-    auto it = values_.find(key);
-    if (it == values_.end())
-        values_.emplace(std::string(key), std::move(value));
-    else
-        it->second = std::move(value);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(key);
+        if (it == values_.end())
+            values_.emplace(std::string(key), std::move(value));
+        else
+            it->second = std::move(value);
+    }
     return save();
 }
 
 bool SettingsStore::save()
 {
-    const std::string path = file_path();
+    const std::string& path = path_;
     if (damaged_in_place_)
     {
         std::string aside = keep_aside_as_corrupt(path);
@@ -132,7 +143,18 @@ bool SettingsStore::save()
         damaged_in_place_ = false;
         log_info("damaged settings file kept aside as " + aside);
     }
-    return disk_writer().submit(path, format_settings(values_));
+    if (!lock_checked_)
+    {
+        lock_checked_ = true;
+        saving_ = disk_writer().claim(folder_);
+    }
+    if (!saving_)
+        return false;
+    // Formatted when the writer gets to it: a burst of changes costs the game no formatting.
+    return disk_writer().mark_changed(path_, [this] {
+        std::lock_guard lock(mutex_);
+        return format_settings(values_);
+    });
 }
 
 nlohmann::json SettingsStore::to_json() const

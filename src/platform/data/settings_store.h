@@ -5,6 +5,7 @@
 #include "platform/data/settings_format.h"
 
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace platform
 class SettingsStore
 {
 public:
+    SettingsStore();
+    ~SettingsStore(); // waits for the writer, which reads the values on its own thread
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
     // Reads "<folder>/settings.json". A missing file gives an empty store; a damaged one (it does
     // not parse, or a value breaks the game's declared rules) is kept aside as ".corrupt", logged
     // with its path, and the store starts empty. A file that cannot be read (after retries) stays
@@ -21,7 +27,7 @@ public:
     void open(const std::string& folder);
     bool is_open() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
-    std::string file_path() const;
+    const std::string& file_path() const { return path_; }
 
     // A missing key, or one holding another type, reads as 0, 0.0f or "".
     std::int32_t get_int(std::string_view key) const;
@@ -44,7 +50,13 @@ private:
     bool save();
 
     std::string folder_;
+    std::string path_;
     SettingValues values_;
+    // Changes on the game thread against the writer thread formatting the file; the game
+    // thread's own reads need no lock, as only it changes the values.
+    mutable std::mutex mutex_;
+    bool lock_checked_ = false; // whether the folder's lock was asked for since open
+    bool saving_ = true;
     // A damaged file that could not be moved aside: never overwrite it until it has been.
     bool damaged_in_place_ = false;
 };
