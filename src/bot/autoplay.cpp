@@ -118,12 +118,12 @@ void Autoplay::play_run(platform::World& world)
     if (!pwc || !pwc->mainCamera || !pwc->targetUI)
         return;
     // The nearest enemy unit still standing.
-    std::vector<DestructionModuleHandler*> units;
-    world.find_objects_of_type(units);
+    units_.clear();
+    world.find_objects_of_type(units_);
     const platform::vec3 eye = pwc->mainCamera->transform().position();
     DestructionModuleHandler* target = nullptr;
     float best = 1e30f;
-    for (DestructionModuleHandler* u : units)
+    for (DestructionModuleHandler* u : units_)
     {
         if (u->playerSide != DestructionModuleHandler::PlayerSide::Enemy || u->moduleIsDestroyed)
             continue;

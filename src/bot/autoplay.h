@@ -5,6 +5,7 @@
 #include "platform/core/math.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform
 {
@@ -13,6 +14,8 @@ class World;
 
 namespace game
 {
+class DestructionModuleHandler;
+
 class Autoplay
 {
 public:
@@ -31,5 +34,6 @@ private:
     bool clicked_ = false;
     bool card_tried_ = false; // one press per opening of the card panel
     platform::vec2 pointer_{0, 0};
+    std::vector<DestructionModuleHandler*> units_; // this frame's look-up, kept for its capacity
 };
 } // namespace game

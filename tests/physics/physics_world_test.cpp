@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -338,4 +340,54 @@ TEST(PhysicsWorld, JointsHoldLimbsAndGoWithTheirBody)
     EXPECT_FALSE(s.world.joint_exists(ball));
     EXPECT_TRUE(s.world.joint_exists(hinge));
     s.world.step();
+}
+
+// Moving parts in place gives the body that building it with the parts there would: centre of
+// mass, inertia (the same fall and spin afterwards), the origin's pose and the velocities kept.
+TEST(PhysicsWorld, PartsMovedInPlaceBehaveAsABodyBuiltThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<PartPose> from, to;
+    };
+    const quat tilted = glm::angleAxis(0.7f, glm::normalize(vec3(1, 2, 0)));
+    const Case cases[] = {
+        {"one part slides", {{{0, 0, 0}, {1, 0, 0, 0}}}, {{{0.5f, 0.2f, 0}, tilted}}},
+        {"one of two swings out",
+         {{{-1, 0, 0}, {1, 0, 0, 0}}, {{1, 0, 0}, {1, 0, 0, 0}}},
+         {{{-1, 0, 0}, {1, 0, 0, 0}}, {{2.5f, 0.5f, 0}, tilted}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto parts_at = [&](PhysicsWorld& w, const std::vector<PartPose>& poses) {
+            std::vector<PartDesc> parts;
+            for (size_t i = 0; i < poses.size(); ++i)
+                parts.push_back({.shape = box({1, 0.5f + float(i), 1}),
+                                 .position = poses[i].position,
+                                 .rotation = poses[i].rotation,
+                                 .id = w.new_part_id()});
+            return parts;
+        };
+        const BodyDesc at{.kind = BodyKind::Dynamic, .position = {0, 5, 0}, .mass = 3};
+        PhysicsWorld moved, built;
+        BodyId a = moved.create_body(at, parts_at(moved, c.from));
+        BodyId b = built.create_body(at, parts_at(built, c.to));
+        for (auto [w, body] : {std::pair{&moved, a}, std::pair{&built, b}})
+        {
+            w->set_velocity(body, {1, 0, 0});
+            w->set_angular_velocity(body, {0, 0, 2});
+        }
+        moved.set_part_poses(a, c.to);
+        EXPECT_NEAR(glm::length(moved.position(a) - vec3(0, 5, 0)), 0, 1e-5f);
+        EXPECT_NEAR(glm::length(moved.center_of_mass(a) - built.center_of_mass(b)), 0, 1e-5f);
+        for (int i = 0; i < 30; ++i)
+        {
+            moved.step();
+            built.step();
+        }
+        EXPECT_NEAR(glm::length(moved.position(a) - built.position(b)), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(moved.angular_velocity(a) - built.angular_velocity(b)), 0, 1e-4f);
+    }
 }

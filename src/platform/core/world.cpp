@@ -52,6 +52,7 @@ World::~World()
 // [SECTION] Objects and components
 Object* World::new_object(std::string_view name, Object* parent, bool live)
 {
+    ++objects_made_;
     Object* o;
     if (!object_pool_.empty())
     {

@@ -78,6 +78,7 @@ public:
     template <class T> void find_objects_of_type(std::vector<T*>& out) const;
     template <class T> T* find_object_of_type() const;
     size_t object_count() const { return live_objects_; }
+    uint64_t objects_made() const { return objects_made_; } // ever, templates and copies included
 
     // [SECTION] Templates (prefabs): inactive, never awake, outlive scenes.
     Object& create_template(std::string_view name);
@@ -169,6 +170,7 @@ private:
     std::vector<Object*> roots_;
     Object* template_holder_ = nullptr;
     size_t live_objects_ = 0;
+    uint64_t objects_made_ = 0;
 
     std::vector<Component*> components_; // creation order; dead ones compacted at frame end
     // Per-hook call lists, in creation order: only components whose type overrides the hook.

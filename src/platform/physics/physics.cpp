@@ -36,6 +36,7 @@ struct BodyEntry
     float mass = 1, drag = 0, angular_drag = 0;
     int constraints = 0;
     std::vector<ColliderEntry*> parts;
+    bool parts_moved = false; // listed in Physics::parts_moved_
 };
 
 struct ColliderEntry
@@ -287,10 +288,17 @@ void Physics::build_standalone(ColliderEntry& c)
 
 void Physics::rebuild_body(BodyEntry& b, std::span<ColliderEntry* const> parts)
 {
-    // Part shapes are copied into Bullet, so the point lists may be scratch.
-    std::vector<PartDesc> descs(parts.size());
-    std::vector<std::vector<vec3>> points(parts.size());
-    std::vector<std::vector<uint32_t>> triangles(parts.size());
+    // Part shapes are copied into Bullet, so the point lists are scratch, kept for their
+    // capacity.
+    std::vector<PartDesc>& descs = part_descs_;
+    descs.assign(parts.size(), PartDesc{});
+    if (part_points_.size() < parts.size())
+    {
+        part_points_.resize(parts.size());
+        part_triangles_.resize(parts.size());
+    }
+    auto& points = part_points_;
+    auto& triangles = part_triangles_;
     for (size_t i = 0; i < parts.size(); ++i)
     {
         make_part(*parts[i], &b, descs[i], points[i], triangles[i]);
@@ -323,6 +331,30 @@ void Physics::rebuild_body(BodyEntry& b, std::span<ColliderEntry* const> parts)
     b.gravity = rb.useGravity;
     b.constraints = rb.constraints;
     b.synced_version = rb.transform().version();
+}
+
+// The body is built from these parts, every one still there and unchanged: moving them is enough.
+bool Physics::parts_unchanged(const BodyEntry& b) const
+{
+    if (!b.rb || !b.id)
+        return false;
+    for (const ColliderEntry* c : b.parts)
+        if (!c->collider || c->dirty || c->owner != &b)
+            return false;
+    return true;
+}
+
+void Physics::move_parts(BodyEntry& b)
+{
+    part_poses_.resize(b.parts.size());
+    for (size_t i = 0; i < b.parts.size(); ++i)
+    {
+        ColliderEntry& c = *b.parts[i];
+        relative_pose(*c.collider, *b.rb, part_poses_[i].position, part_poses_[i].rotation);
+        c.rel_position = part_poses_[i].position;
+        c.rel_rotation = part_poses_[i].rotation;
+    }
+    world_.set_part_poses(b.id, part_poses_);
 }
 
 void Physics::sync_structure()
@@ -368,24 +400,30 @@ void Physics::sync_structure()
         else
             c->owner->dirty = true;
     }
-    bool any_dirty = false;
+    bool any_changed = false;
     for (auto& b : bodies_)
+    {
+        if (b->parts_moved && !b->dirty && !parts_unchanged(*b))
+            b->dirty = true;
         if (b->rb && b->dirty)
-        {
             b->parts.clear();
-            any_dirty = true;
-        }
-    if (any_dirty)
+        any_changed = any_changed || (b->rb && (b->dirty || b->parts_moved));
+    }
+    if (any_changed)
     {
         for (auto& c : colliders_)
             if (c->collider && c->owner && !c->own && c->owner->dirty)
                 c->owner->parts.push_back(c.get());
+        // In body order, rebuilt or moved alike: each leaves and re-enters the Bullet world,
+        // whose order is the solver's.
         for (auto& b : bodies_)
+        {
             if (b->rb && b->dirty)
-            {
-                b->dirty = false;
                 rebuild_body(*b, b->parts);
-            }
+            else if (b->rb && b->parts_moved)
+                move_parts(*b);
+            b->dirty = b->parts_moved = false;
+        }
     }
     for (auto& j : joints_)
     {
@@ -509,9 +547,11 @@ void Physics::sync_poses(bool step)
             vec3 p;
             quat q;
             relative_pose(*c.collider, *c.owner->rb, p, q);
-            if (glm::length(p - c.rel_position) > 1e-4f || angle_between(q, c.rel_rotation) > 0.01f)
+            if ((glm::length(p - c.rel_position) > 1e-4f ||
+                 angle_between(q, c.rel_rotation) > 0.01f) &&
+                !c.owner->parts_moved)
             {
-                c.owner->dirty = true; // a child collider moved within its body
+                c.owner->parts_moved = true; // a child collider moved within its body
                 structure_dirty_ = true;
             }
         }
@@ -553,11 +593,19 @@ void Physics::write_back()
             if (b->rb && b->id)
                 moved_.push_back(b.get());
         }
-    // Parents first, so that writing a parent does not carry an already written child along.
+    // Parents first, so that writing a parent does not carry an already written child along;
+    // equal depths keep their order.
     if (nested)
-        std::stable_sort(moved_.begin(), moved_.end(), [](BodyEntry* x, BodyEntry* y) {
-            return depth_of(x->rb->object()) < depth_of(y->rb->object());
+    {
+        by_depth_.clear();
+        for (BodyEntry* b : moved_)
+            by_depth_.push_back({depth_of(b->rb->object()), by_depth_.size(), b});
+        std::sort(by_depth_.begin(), by_depth_.end(), [](const auto& x, const auto& y) {
+            return x.depth != y.depth ? x.depth < y.depth : x.order < y.order;
         });
+        for (size_t i = 0; i < by_depth_.size(); ++i)
+            moved_[i] = by_depth_[i].body;
+    }
     for (BodyEntry* b : moved_)
     {
         Transform& t = b->rb->transform();

@@ -100,6 +100,8 @@ private:
     void write_back();
     void deliver(const Touch& t);
     void rebuild_body(BodyEntry& b, std::span<ColliderEntry* const> parts);
+    bool parts_unchanged(const BodyEntry& b) const;
+    void move_parts(BodyEntry& b);
     void build_standalone(ColliderEntry& c);
     void free_dead();
     BodyEntry* owner_of(const Collider& c) const;
@@ -117,6 +119,17 @@ private:
     int delivering_ = 0;
     std::vector<CollisionContact> contacts_;
     std::vector<BodyEntry*> moved_;
+    struct DepthOrder
+    {
+        int depth;
+        size_t order;
+        BodyEntry* body;
+    };
+    std::vector<DepthOrder> by_depth_; // scratch of write_back
+    std::vector<PartDesc> part_descs_; // scratch of rebuild_body
+    std::vector<std::vector<vec3>> part_points_;
+    std::vector<std::vector<uint32_t>> part_triangles_;
+    std::vector<PartPose> part_poses_;
     std::vector<Component*> targets_;
     std::vector<QueryPart> query_;
 };

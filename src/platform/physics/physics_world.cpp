@@ -4,6 +4,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/physics/bullet_memory.h"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -55,6 +56,7 @@ struct PartRec
     uint32_t id;
     int layer;
     void* user;
+    float volume; // its share of the body's mass goes by it
 };
 
 struct BodyRec;
@@ -297,6 +299,9 @@ struct PhysicsWorld::Impl
     std::vector<Touch> scratch;
     std::vector<uint64_t> scratch_keys;
     std::vector<Pending> pending;
+    std::vector<Pending> order;    // scratch of collect_touches
+    std::vector<uint8_t> reported; // scratch of collect_touches
+    std::vector<btScalar> masses;  // scratch of place_compound_children
 
     Impl()
     {
@@ -479,7 +484,7 @@ struct PhysicsWorld::Impl
             if (p.shape.kind == ShapeKind::TriangleMesh && !can_concave && !r.trigger)
                 log_warning("physics: a non-convex mesh collider needs a static or kinematic body "
                             "of its own; it collides as its convex hull");
-            r.parts.push_back({p.id, p.layer, p.user});
+            r.parts.push_back({p.id, p.layer, p.user, std::max(1e-6f, shape_volume(p.shape))});
             r.child_shapes.push_back(make_shape(r, p.shape, can_concave || r.trigger));
         }
         bool massive = r.kind != BodyKind::Static && !r.trigger;
@@ -504,26 +509,59 @@ struct PhysicsWorld::Impl
         }
         r.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
         r.shape = r.compound.get();
-        if (massive && !parts.empty())
+        for (size_t i = 0; i < parts.size(); ++i)
+            r.compound->addChildShape(bt(parts[i].position, parts[i].rotation),
+                                      r.child_shapes[i].get());
+        place_compound_children(r);
+    }
+
+    // The compound's children are at their poses relative to the origin: finds the centre of
+    // mass and principal axes (uniform density over the colliders) and puts the children
+    // relative to it.
+    void place_compound_children(BodyRec& r)
+    {
+        btCompoundShape& c = *r.compound;
+        int n = c.getNumChildShapes();
+        r.offset.setIdentity();
+        r.local_inertia = {0, 0, 0};
+        if (r.kind != BodyKind::Static && !r.trigger)
         {
-            // Principal axes from child volumes: uniform density over the colliders.
-            btCompoundShape probe(false, static_cast<int>(parts.size()));
-            std::vector<btScalar> masses;
             float total = 0;
-            for (const PartDesc& p : parts)
-                total += std::max(1e-6f, shape_volume(p.shape));
-            for (size_t i = 0; i < parts.size(); ++i)
-            {
-                probe.addChildShape(bt(parts[i].position, parts[i].rotation),
-                                    r.child_shapes[i].get());
-                masses.push_back(r.mass * std::max(1e-6f, shape_volume(parts[i].shape)) / total);
-            }
-            probe.calculatePrincipalAxisTransform(masses.data(), r.offset, r.local_inertia);
+            for (const PartRec& p : r.parts)
+                total += p.volume;
+            masses.clear();
+            for (const PartRec& p : r.parts)
+                masses.push_back(r.mass * p.volume / total);
+            c.calculatePrincipalAxisTransform(masses.data(), r.offset, r.local_inertia);
         }
         btTransform inv = r.offset.inverse();
-        for (size_t i = 0; i < parts.size(); ++i)
-            r.compound->addChildShape(inv * bt(parts[i].position, parts[i].rotation),
-                                      r.child_shapes[i].get());
+        for (int i = 0; i < n; ++i)
+            c.updateChildTransform(i, inv * c.getChildTransform(i), false);
+        c.recalculateLocalAabb();
+    }
+
+    // Changes the body's shape or offset out of the world; the origin's pose and the velocities
+    // stay, and the body re-enters the world last.
+    template <class Change> void reshape(BodyRec& r, Change&& change)
+    {
+        bool was_in = r.in_world;
+        if (was_in)
+            remove_from_world(r);
+        btTransform origin = r.origin_transform();
+        btVector3 v = r.body->getLinearVelocity(), av = r.body->getAngularVelocity();
+        change(r);
+        r.body->setCollisionShape(r.shape);
+        btTransform t = origin * r.offset;
+        r.body->setWorldTransform(t);
+        r.body->setInterpolationWorldTransform(t);
+        r.motion->target = t;
+        apply_mass(r);
+        apply_ccd(r);
+        r.body->setLinearVelocity(v);
+        r.body->setAngularVelocity(av);
+        if (was_in)
+            add_to_world(r);
+        r.body->activate(true);
     }
 
     void apply_mass(BodyRec& r)
@@ -599,8 +637,11 @@ struct PhysicsWorld::Impl
     }
 };
 
-PhysicsWorld::PhysicsWorld(float fixed_step) : impl_(std::make_unique<Impl>())
+PhysicsWorld::PhysicsWorld(float fixed_step)
 {
+    // Also links the pool in wherever a physics world is made.
+    GW_ASSERT(bullet_memory_pooled()); // Bullet's allocator was not set up before main
+    impl_ = std::make_unique<Impl>();
     impl_->step = fixed_step;
 }
 
@@ -702,26 +743,24 @@ bool PhysicsWorld::in_world(BodyId body) const
 
 void PhysicsWorld::set_parts(BodyId body, std::span<const PartDesc> parts)
 {
-    Impl& w = *impl_;
-    BodyRec& r = w.get(body);
-    bool was_in = r.in_world;
-    if (was_in)
-        w.remove_from_world(r);
-    btTransform origin = r.origin_transform();
-    btVector3 v = r.body->getLinearVelocity(), av = r.body->getAngularVelocity();
-    w.build_shape(r, parts);
-    r.body->setCollisionShape(r.shape);
-    btTransform t = origin * r.offset;
-    r.body->setWorldTransform(t);
-    r.body->setInterpolationWorldTransform(t);
-    r.motion->target = t;
-    w.apply_mass(r);
-    w.apply_ccd(r);
-    r.body->setLinearVelocity(v);
-    r.body->setAngularVelocity(av);
-    if (was_in)
-        w.add_to_world(r);
-    r.body->activate(true);
+    impl_->reshape(impl_->get(body), [&](BodyRec& r) { impl_->build_shape(r, parts); });
+}
+
+void PhysicsWorld::set_part_poses(BodyId body, std::span<const PartPose> poses)
+{
+    impl_->reshape(impl_->get(body), [&](BodyRec& r) {
+        // The caller moves the parts it built the body from, all of them.
+        GW_ASSERT(poses.size() == r.parts.size());
+        if (r.compound)
+        {
+            for (size_t i = 0; i < poses.size(); ++i)
+                r.compound->updateChildTransform(static_cast<int>(i),
+                                                 bt(poses[i].position, poses[i].rotation), false);
+            impl_->place_compound_children(r);
+        }
+        else if (poses.size() == 1)
+            r.offset = bt(poses[0].position, poses[0].rotation);
+    });
 }
 
 void PhysicsWorld::set_in_world(BodyId body, bool in)
@@ -1051,10 +1090,12 @@ void PhysicsWorld::Impl::collect_touches()
     scratch_keys.clear();
     for (const Pending& p : pending)
         scratch_keys.push_back(p.key);
-    std::vector<Pending> order = pending;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Pending& a, const Pending& b) { return a.key < b.key; });
-    std::vector<bool> reported(scratch.size(), false);
+    // By key, then manifold order: what a stable sort by key gives, without its buffer.
+    order.assign(pending.begin(), pending.end());
+    std::sort(order.begin(), order.end(), [](const Pending& a, const Pending& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    reported.assign(scratch.size(), 0);
     uint64_t last = 0;
     bool have_last = false;
     for (const Pending& p : order)

@@ -61,6 +61,13 @@ struct ShapeDesc
     vec3 mesh_scale{1, 1, 1};
 };
 
+// Where a part sits relative to its body's origin.
+struct PartPose
+{
+    vec3 position{0, 0, 0};
+    quat rotation{1, 0, 0, 0};
+};
+
 // One collider of a body: its shape and its pose relative to the body's origin.
 struct PartDesc
 {
@@ -156,6 +163,10 @@ public:
     bool exists(BodyId body) const;
     // Rebuilds the shape from new parts; pose, velocities and touches of kept part ids stay.
     void set_parts(BodyId body, std::span<const PartDesc> parts);
+    // Moves the body's parts (one pose each, in the order they were given) without rebuilding
+    // a shape: centre of mass and inertia follow; the origin's pose, velocities and touches stay.
+    // Like set_parts, the body leaves the world and re-enters it last (the solver's order).
+    void set_part_poses(BodyId body, std::span<const PartPose> poses);
     void set_in_world(BodyId body, bool in); // out of the world: no contacts, no queries
     bool in_world(BodyId body) const;
     void* user(BodyId body) const;
