@@ -1,53 +1,11 @@
 // Engine core costs: per-frame calls, copies, routines, and whether a steady frame allocates.
+#include "alloc_counter.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
-
-// [SECTION] Allocation counter: every global operator new of the benchmark process.
-// gcc sees our own free() behind operator delete as a mismatch with operator new.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace
-{
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a)
-{
-    ++g_allocations;
-    size_t al = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-    std::free(p);
-}
 
 namespace bench
 {
@@ -176,11 +134,11 @@ void BM_SteadyFrame(benchmark::State& state)
     };
     for (int i = 0; i < 120; ++i) // warm up: pools and lists reach their size
         one_frame();
-    long long before = g_allocations.load();
+    long long before = allocation_count();
     for (auto _ : state)
         one_frame();
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) /
-                                         static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocation_count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
 } // namespace bench

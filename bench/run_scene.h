@@ -1,0 +1,54 @@
+// The real run scene as a benchmark sees it: the game's assets, a fresh data folder, the autoplay
+// bot at the controls, set up as the program's own run does.
+#pragma once
+
+#include "bot/autoplay.h"
+#include "platform/anim/clip.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/ui/interface.h"
+#include "temp_data.h"
+
+#include <string>
+#include <vector>
+
+namespace bench
+{
+struct RunScene
+{
+    static constexpr double dt = 1.0 / 60;
+    // In this order: the world goes first, while its data folder and templates are still there.
+    TempData data;
+    platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
+    game::Autoplay bot;
+    platform::World world;
+    std::string error; // empty after construction: the run scene is loaded and ran a frame
+
+    RunScene()
+    {
+        platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
+        platform::set_clip_folder(GW_SOURCE_DIR "/assets/anim");
+        std::vector<std::string> errors;
+        if (!library.read_build_list(errors))
+        {
+            error = errors.empty() ? "the build list did not load" : errors.front();
+            return;
+        }
+        if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
+            return;
+        platform::install_scene_builder(world, library);
+        world.subsystem<platform::InterfaceEvents>();
+        world.before_input_sample = [this] { bot.step(world); };
+        if (!world.load_scene_now(2))
+            error = "the run scene did not load";
+        else
+            world.frame(dt);
+    }
+    RunScene(const RunScene&) = delete;
+    RunScene& operator=(const RunScene&) = delete;
+
+    void frame() { world.frame(dt); }
+};
+} // namespace bench
