@@ -19,6 +19,7 @@
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/ui/font.h"
 #include "platform/ui/interface.h"
 
 #include <CLI/CLI.hpp>
@@ -187,6 +188,7 @@ int run(const RunOptions& opt)
     }
     const std::string log_file = data_folder() + "/getaway.log";
     set_log_file(log_file);
+    set_font_cache_folder(data_folder() + "/cache"); // baked glyph atlases: a faster next launch
 
     World world;
     world.random().set_seed(opt.seed);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform
 {
@@ -34,7 +37,126 @@ uint32_t next_codepoint(std::string_view text, size_t& i)
         cp = (cp << 6) | (byte(i++) & 0x3F);
     return cp;
 }
+// Where baked atlases are kept between runs; empty: nowhere.
+std::string& cache_folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+constexpr char kCacheMagic[8] = {'G', 'W', 'S', 'D', 'F', '1', 0, 0};
+constexpr int kAtlasSize = 512;
+
+// The font file's bytes and everything that shapes the bake: a new font package, base size or
+// spread gives a new key, and the cached atlas is baked again.
+uint64_t cache_key(const std::vector<uint8_t>& ttf)
+{
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    auto mix = [&](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+        {
+            h ^= static_cast<const uint8_t*>(p)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    mix(ttf.data(), ttf.size());
+    const float params[] = {Font::kBaseSize, Font::kSdfSpread, float(kAtlasSize)};
+    mix(params, sizeof params);
+    return h;
+}
+
+std::string cache_name(const std::string& ttf_path)
+{
+    std::string stem = ttf_path.substr(ttf_path.find_last_of('/') + 1);
+    return stem + ".sdf";
+}
+
+// Text draws from the atlas's alpha alone (the distance); the colour is white throughout.
+Bitmap white_atlas()
+{
+    Bitmap b(kAtlasSize, kAtlasSize);
+    for (size_t i = 0; i < b.pixels.size(); i += 4)
+        b.pixels[i] = b.pixels[i + 1] = b.pixels[i + 2] = 255;
+    return b;
+}
+
+struct CacheHeader
+{
+    char magic[8];
+    uint64_t key;
+    float scale, ascent, descent, line_height;
+};
+constexpr size_t kCacheBytes = sizeof(CacheHeader) + 256 * sizeof(Glyph) +
+                               size_t(kAtlasSize) * kAtlasSize; // the atlas's alpha only
 } // namespace
+
+void set_font_cache_folder(std::string folder)
+{
+    cache_folder() = std::move(folder);
+}
+
+bool Font::read_cache(const std::string& path, uint64_t key)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<char> bytes(kCacheBytes + 1);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    if (size_t(in.gcount()) != kCacheBytes) // short, or longer than a cache file
+        return false;
+    CacheHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (std::memcmp(h.magic, kCacheMagic, sizeof h.magic) != 0 || h.key != key ||
+        !(h.scale == scale_))
+        return false;
+    ascent_ = h.ascent;
+    descent_ = h.descent;
+    line_height_ = h.line_height;
+    glyphs_.assign(256, {});
+    std::memcpy(glyphs_.data(), bytes.data() + sizeof h, 256 * sizeof(Glyph));
+    auto atlas = std::make_shared<Texture>();
+    atlas->repeat = false;
+    atlas->image = white_atlas();
+    const char* alpha = bytes.data() + sizeof h + 256 * sizeof(Glyph);
+    for (size_t i = 0; i < size_t(kAtlasSize) * kAtlasSize; ++i)
+        atlas->image.pixels[4 * i + 3] = static_cast<uint8_t>(alpha[i]);
+    atlas_ = std::move(atlas);
+    return true;
+}
+
+// Best effort: a cache that cannot be written is baked again next time. The file appears whole
+// or not at all (written aside, then renamed).
+void Font::write_cache(const std::string& path, uint64_t key) const
+{
+    std::string bytes(kCacheBytes, '\0');
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof h.magic);
+    h.key = key;
+    h.scale = scale_;
+    h.ascent = ascent_;
+    h.descent = descent_;
+    h.line_height = line_height_;
+    std::memcpy(bytes.data(), &h, sizeof h);
+    std::memcpy(bytes.data() + sizeof h, glyphs_.data(), 256 * sizeof(Glyph));
+    char* alpha = bytes.data() + sizeof h + 256 * sizeof(Glyph);
+    for (size_t i = 0; i < size_t(kAtlasSize) * kAtlasSize; ++i)
+        alpha[i] = static_cast<char>(atlas_->image.pixels[4 * i + 3]);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out.flush())
+        {
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec)
+        std::filesystem::remove(temp, ec);
+}
 
 Font::~Font()
 {
@@ -67,7 +189,24 @@ std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error
     f->descent_ = float(-descent) * f->scale_;
     f->line_height_ = float(ascent - descent + gap) * f->scale_;
 
-    // Render each glyph's distance field, then pack them into one atlas.
+    const uint64_t key = cache_key(f->ttf_);
+    const std::string cache =
+        cache_folder().empty() ? std::string() : cache_folder() + "/" + cache_name(ttf_path);
+    if (cache.empty() || !f->read_cache(cache, key))
+    {
+        f->bake();
+        if (!cache.empty())
+            f->write_cache(cache, key);
+    }
+    f->atlas_->name = ttf_path;
+    return f;
+}
+
+// Renders each glyph's distance field, then packs them into one atlas.
+void Font::bake()
+{
+    Font* f = this;
+    stbtt_fontinfo& info = info_of(info_);
     struct Baked
     {
         uint32_t cp;
@@ -98,7 +237,7 @@ std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error
     render();
     for (std::thread& t : pool)
         t.join();
-    const int size = 512;
+    const int size = kAtlasSize;
     std::vector<stbrp_rect> rects(baked.size());
     for (size_t i = 0; i < baked.size(); ++i)
         rects[i] = {int(i), baked[i].w + 1, baked[i].h + 1, 0, 0, 0};
@@ -108,9 +247,8 @@ std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error
     stbrp_pack_rects(&pack, rects.data(), int(rects.size()));
 
     auto atlas = std::make_shared<Texture>();
-    atlas->name = ttf_path;
     atlas->repeat = false;
-    atlas->image = Bitmap(size, size);
+    atlas->image = white_atlas();
     f->glyphs_.assign(256, {});
     for (size_t i = 0; i < baked.size(); ++i)
     {
@@ -133,7 +271,6 @@ std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error
         stbtt_FreeSDF(b.pixels, nullptr);
     }
     f->atlas_ = std::move(atlas);
-    return f;
 }
 
 const Glyph& Font::glyph(uint32_t codepoint) const

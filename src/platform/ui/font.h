@@ -5,6 +5,7 @@
 
 #include "platform/render/texture.h"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -41,6 +42,9 @@ public:
 
 private:
     Font() = default;
+    void bake();
+    bool read_cache(const std::string& path, uint64_t key);
+    void write_cache(const std::string& path, uint64_t key) const;
     std::vector<uint8_t> ttf_;
     void* info_ = nullptr; // stbtt_fontinfo
     float scale_ = 1;
@@ -48,6 +52,10 @@ private:
     std::vector<Glyph> glyphs_; // by codepoint, 0..255
     TexturePtr atlas_;
 };
+
+// Baked atlases are kept in this folder (one file per font file, checked against the font's bytes)
+// and read back instead of baked again. Empty, the default: every load bakes.
+void set_font_cache_folder(std::string folder);
 
 // The regular and bold DejaVu faces from fonts-dejavu-core, loaded on first use. Null (and an
 // error in the log, once) when the package is missing.
