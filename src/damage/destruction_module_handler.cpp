@@ -4,6 +4,7 @@
 #include "damage/health_bar_refs.h"
 #include "damage/health_handler.h"
 #include "damage/ice_effect_handler.h"
+#include "enemies/car_module_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/game_manager.h"
 #include "platform/core/world.h"
@@ -87,13 +88,10 @@ void DestructionModuleHandler::RemovePart(platform::Ref<DMPartDamageHandler> var
         }
         std::erase(dMPartDamageHandlers, var);
     }
-    if (playerSide == PlayerSide::Enemy)
-    {
-        if (enemyModuleHandler)
-            enemyModuleHandler->moduleIsDestroyed = moduleIsDestroyed;
-    }
-    else if (PlayerWeaponController* pwc = get_component<PlayerWeaponController>())
-        pwc->canFire = !moduleIsDestroyed;
+    share_destroyed();
+    if (playerSide == PlayerSide::Player)
+        if (PlayerWeaponController* pwc = get_component<PlayerWeaponController>())
+            pwc->canFire = !moduleIsDestroyed;
     if (!moduleIsDestroyed || removeAllPartsCalled)
         return;
     world().destroy(object());
@@ -120,6 +118,17 @@ void DestructionModuleHandler::RemoveAllParts()
         enemyModuleHandler->RemoveModuleFromCrowd();
     world().destroy(object());
     moduleIsDestroyed = true;
+    share_destroyed();
+}
+
+// The unit's records and its car hub answer for the module, so rams and tyre damage that reach a
+// car through its hub see it destroyed.
+void DestructionModuleHandler::share_destroyed()
+{
+    if (playerSide == PlayerSide::Enemy && enemyModuleHandler)
+        enemyModuleHandler->moduleIsDestroyed = moduleIsDestroyed;
+    if (CarModuleHandler* car = get_component<CarModuleHandler>())
+        car->moduleIsDestroyed = moduleIsDestroyed;
 }
 
 void DestructionModuleHandler::SetIceAttack(float damage)

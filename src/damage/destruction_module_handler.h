@@ -45,5 +45,6 @@ public:
 private:
     void start() override;
     platform::Routine update_health_at_start();
+    void share_destroyed();
 };
 } // namespace game

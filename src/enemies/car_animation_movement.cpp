@@ -2,7 +2,7 @@
 
 #include "enemies/car_module_handler.h"
 #include "enemies/enemy_module_handler.h"
-#include "enemies/parallax_handler.h"
+#include "enemies/vehicle_drive.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 
@@ -100,32 +100,8 @@ void CarAnimationMovement::toggle_tyres(bool on)
 
 platform::RoutineHandle CarAnimationMovement::StartParallaxMovement()
 {
-    return start_routine(run_in());
-}
-
-platform::Routine CarAnimationMovement::run_in()
-{
-    co_await platform::end_of_frame();
-    toggle_tyres(false);
-    float timer = 0;
-    canSetCrowdPosition = false;
-    co_await platform::end_of_frame();
-    for (;;)
-    {
-        const float dt = world().time().delta_time();
-        const float scenery =
-            ParallaxHandler::instance ? ParallaxHandler::instance->speedMultiplier : 1;
-        transform().set_position(transform().position() +
-                                 platform::kForward * (runInSpeed * dt * scenery));
-        timer += dt;
-        if (timer > runInSeconds)
-        {
-            toggle_tyres(true);
-            canSetCrowdPosition = true;
-            co_return;
-        }
-        co_await platform::end_of_frame();
-    }
+    return start_routine(run_in_along_road(*this, runInSpeed, runInSeconds, canSetCrowdPosition,
+                                           [this](bool on) { toggle_tyres(on); }));
 }
 
 void CarAnimationMovement::RepositionCar(platform::Ref<platform::Object> target, float delay)
@@ -140,20 +116,8 @@ void CarAnimationMovement::RepositionCar(platform::Ref<platform::Object> target,
 platform::RoutineHandle CarAnimationMovement::LerpCrowdPointPosition()
 {
     ++follow_routines_started;
-    return start_routine(follow_point());
-}
-
-platform::Routine CarAnimationMovement::follow_point()
-{
-    co_await platform::wait_seconds(delayPatternTime);
-    for (;;)
-    {
-        co_await platform::end_of_frame();
-        if (canSetCrowdPosition && targetPositionPoint)
-            transform().set_position(platform::lerp(transform().position(),
-                                                    targetPositionPoint->transform().position(),
-                                                    followFraction));
-    }
+    return start_routine(follow_target_point(*this, delayPatternTime, targetPositionPoint,
+                                             canSetCrowdPosition, followFraction));
 }
 
 float CarAnimationMovement::weave_value() const

@@ -79,8 +79,6 @@ private:
     void start() override;
     void update() override;
     void fixed_update() override;
-    platform::Routine run_in();
-    platform::Routine follow_point();
     platform::Routine side_attack();
     float weave_value() const;
     float bash_mean();

@@ -3,9 +3,9 @@
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
 #include "enemies/car_animation_movement.h"
+#include "enemies/car_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
-#include "platform/core/log.h"
 
 namespace game
 {
@@ -13,19 +13,17 @@ GW_COMPONENT(CarModuleHandler)
 {
     GW_FIELD(enemyModuleHandler);
     GW_FIELD(destructionModule);
+    GW_FIELD(carCrowdHandler);
     GW_FIELD(carAnimationMovement);
     GW_FIELD(moduleIsDestroyed);
     GW_FIELD(tireParticleSystems);
     GW_FIELD(tireSpakleParticles);
     GW_FIELD(healthHandler);
-    GW_FIELD(tireParticlesOn);
     GW_OP(ToggleTireParticle);
 }
 
-void CarModuleHandler::ToggleTireParticle(bool on)
+void CarModuleHandler::ToggleTireParticle(bool var)
 {
-    tireParticlesOn = on;
-    ++tire_toggles;
-    platform::log_info(object().name + ": tyre effects " + (on ? "on" : "off"));
+    toggle_tire_particles(tireParticleSystems, var);
 }
 } // namespace game

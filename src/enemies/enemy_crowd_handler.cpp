@@ -3,6 +3,7 @@
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_handler.h"
+#include "enemies/crowd_queries.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/flow_report.h"
 #include "flow/game_manager.h"
@@ -234,32 +235,11 @@ void EnemyCrowdHandler::RemoveEnemyFromCrowd(platform::Ref<EnemyModuleHandler> e
 // [SECTION] Targets for the player's automatic weapons
 platform::vec3 EnemyCrowdHandler::GetEnemyPosForAttack()
 {
-    if (enemyModuleHandlers.empty())
-        return platform::vec3(0);
-    int pick = world().random().range(0, static_cast<int>(enemyModuleHandlers.size()));
-    const platform::Ref<EnemyModuleHandler>& unit = enemyModuleHandlers[static_cast<size_t>(pick)];
-    return unit ? unit->transform().position() : platform::vec3(0);
+    return random_unit_position(enemyModuleHandlers, world().random());
 }
 
 platform::vec3 EnemyCrowdHandler::GetEnemyPosForAttack(platform::vec3 origin, float range)
 {
-    // Only the nearest unit within range counts, and only when the first unit of the wave is within
-    // range too: the choice starts from the first unit and a zero choice is never replaced.
-    platform::vec3 choice(0);
-    if (enemyModuleHandlers.empty() || !enemyModuleHandlers.front())
-        return choice;
-    platform::vec3 first = enemyModuleHandlers.front()->transform().position();
-    if (glm::distance(origin, first) < range)
-        choice = first;
-    for (const platform::Ref<EnemyModuleHandler>& unit : enemyModuleHandlers)
-    {
-        if (!unit)
-            continue;
-        platform::vec3 at = unit->transform().position();
-        float d = glm::distance(origin, at);
-        if (d < range && glm::length(choice) != 0 && d < glm::distance(origin, choice))
-            choice = at;
-    }
-    return choice;
+    return unit_in_range_position(enemyModuleHandlers, origin, range);
 }
 } // namespace game

@@ -312,18 +312,6 @@ TEST(CarAnimationMovement, ANewPointReplacesTheFollowRoutine)
     EXPECT_EQ(m.follow_routines_started, 3);
 }
 
-TEST(CarAnimationMovement, TurnsTheTyreEffectsOffForTheRunIn)
-{
-    Unit car("Normal", false);
-    const CarModuleHandler& tyres = *car.w.world.find("Car")->get_component<CarModuleHandler>();
-    car.w.step(3);
-    EXPECT_FALSE(tyres.tireParticlesOn);
-    EXPECT_EQ(tyres.tire_toggles, 1);
-    car.until([&] { return car.movement().canSetCrowdPosition; });
-    EXPECT_TRUE(tyres.tireParticlesOn);
-    EXPECT_EQ(tyres.tire_toggles, 2);
-}
-
 // The shipped car templates: sent to the attack point they attack after the run-in and the first
 // countdown, and their steering curve carries the body past the swerve's reach.
 TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)

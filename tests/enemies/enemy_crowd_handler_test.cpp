@@ -147,7 +147,10 @@ struct Waves
     static std::string target(const Unit& u)
     {
         if (u->enemyModule == EnemyModuleHandler::EnemyModuleType::Bike)
-            return u->bikeModuleHandler->received.last;
+        {
+            const BikeEnemyModuleHandler& b = *u->bikeModuleHandler;
+            return b.targetPositionPoint->path() + " " + std::to_string(b.delayPatternTime);
+        }
         CarAnimationMovement& m = *u->carModuleHandler->carAnimationMovement;
         return m.targetPositionPoint->path() + " " + std::to_string(m.delayPatternTime);
     }
@@ -181,7 +184,7 @@ TEST(EnemyCrowdHandler, ScriptedWavesComeFirstThenRandomOnes)
     EXPECT_EQ(Waves::at(f.units()[0]), vec3(0, 0, -30));
     EXPECT_EQ(Waves::at(f.units()[1]), vec3(10, 0, -30));
     EXPECT_EQ(Waves::target(f.units()[0]), "/SideCT0 0.500000");
-    EXPECT_EQ(Waves::target(f.units()[1]), "RepositionCar(/SideCT1, 1.5)");
+    EXPECT_EQ(Waves::target(f.units()[1]), "/SideCT1 1.500000");
     EXPECT_EQ(f.spawner().waveNumber, 1);
 
     f.kill_wave();

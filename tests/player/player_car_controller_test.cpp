@@ -94,7 +94,7 @@ struct Road
     }
     void touch_enemy_frame()
     {
-        platform::Object* chassis = enemy->object().find_child("AnimParent/Chassis");
+        platform::Object* chassis = enemy->object().find_child("AnimParent/Model/Chassis");
         platform::CollisionContact contact;
         contact.point = {1, 1, 0};
         platform::Collision c;
@@ -292,7 +292,7 @@ TEST(PlayerCarFrameCollision, AnEnemyBikeFrameAlwaysCostsTheBike100)
         SCOPED_TRACE(bashing ? "bashing" : "at rest");
         Road r;
         // The enemy car's frame stands in for a bike's: the bike's module is the unit above it.
-        r.enemy->object().find_child("AnimParent/Chassis")->tag = "EnemyBikeFrame";
+        r.enemy->object().find_child("AnimParent/Model/Chassis")->tag = "EnemyBikeFrame";
         r.car->isSCAttacking = bashing;
         const float before = r.enemy_health(), own_before = r.own_health();
         r.touch_enemy_frame();

@@ -1,5 +1,6 @@
 // The first fight, played as a tool outside the project plays it: the run scene headless, the
-// machine gun brought up by name and held on the target car until the car is torn apart.
+// machine gun brought up by name, the aim dragged down onto the car riding beside the player's car,
+// and held there until the car is torn apart.
 #include "scenario/game_run.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,14 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
         "steps": [
             {"frame": 2, "call": "PlayerWeaponController.ActiveGun", "arg": 1},
             {"frame": 2, "watch": "HealthHandler.currentHealth", "object": "UpperBody"},
-            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "DoorR"},
+            {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "DoorL"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "UpperBody"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "Bonnet"},
             {"frame": 2, "watch": "DMPartDamageHandler.destroyed", "object": "TyreFR"},
             {"frame": 2, "watch": "GameManager.enemyKillCount"},
             {"frame": 2, "watch": "Rigidbody.isKinematic", "object": "Torso"},
-            {"frame": 5, "pointer": "down", "x": 900, "y": 200},
+            {"frame": 5, "pointer": "down", "x": 900, "y": 400},
+            {"frame": 6, "pointer": "move", "x": 907, "y": 290},
             {"time": 12, "pointer": "up"}
         ]})");
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -52,7 +54,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
             first_hit = e["frame"];
             break;
         }
-    int door_off = first_frame(rep, "DMPartDamageHandler.destroyed", "DoorR", true);
+    int door_off = first_frame(rep, "DMPartDamageHandler.destroyed", "DoorL", true);
     int body_off = first_frame(rep, "DMPartDamageHandler.destroyed", "UpperBody", true);
     int bonnet_off = first_frame(rep, "DMPartDamageHandler.destroyed", "Bonnet", true);
     int tyre_off = first_frame(rep, "DMPartDamageHandler.destroyed", "TyreFR", true);
@@ -60,7 +62,7 @@ TEST(Fight, MachineGunTearsTheTargetCarApartInOrder)
     int kill = first_frame(rep, "GameManager.enemyKillCount", "", 1);
 
     ASSERT_GT(first_hit, 5) << rep["inspect"].dump(1);
-    // The aimed-at door goes first, while the car lives on.
+    // The door facing the player's gun goes first, while the car lives on.
     ASSERT_GT(door_off, first_hit);
     ASSERT_GT(body_off, door_off);
     // Then the upper body's death tears the whole car apart inside one frame: every part breaks

@@ -97,7 +97,7 @@ TEST(Ram, RamsHurtBothWaysAndTheRammedPlayersCarEndsTheRunOnce)
     for (const json& e : rep["inspect"])
     {
         const std::string path = e["object"];
-        if (path == "/RightCar/AnimParent/UpperBody")
+        if (path == "/RightCar/AnimParent/Model/UpperBody")
             enemy.push_back(e["value"]);
         else if (path == "/Fight/PlayerCar/Frame/Body")
             own.push_back(e["value"]);
