@@ -44,8 +44,7 @@ TEST(Cards, AFullBarPausesTheRunUntilACardIsPressed)
             {"frame": 1, "watch": "PlayerWeaponController.FLbombPowerTimer"},
             {"time": 2.5, "call": "DestructionModuleHandler.RemoveAllParts", "object": "EnemyCar(Clone)"},
             {"time": 3.0, "call": "DestructionModuleHandler.RemoveAllParts", "object": "EnemyCar(Clone)"},
-            {"time": 3.2, "call": "DestructionModuleHandler.RemoveAllParts",
-             "object": "EnemyCarMedium(Clone)"},
+            {"time": 3.2, "call": "DestructionModuleHandler.RemoveAllParts", "object": "EnemyBike(Clone)"},
             {"frame": 560, "inspect": "WeaponUpgradesData.powerLevels"},
             {"frame": 560, "click": "UpgradeCard0"},
             {"frame": 562, "inspect": "WeaponUpgradesData.powerLevels"}
