@@ -5,7 +5,11 @@
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
 
+#include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
 
 namespace bench
 {
@@ -141,4 +145,54 @@ void BM_SteadyFrame(benchmark::State& state)
         static_cast<double>(allocation_count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+// [SECTION] References: what the same work costs without the engine, measured in the same run.
+struct PlainBase
+{
+    virtual ~PlainBase() = default;
+    virtual void update() = 0;
+};
+// As big as the engine's Spinner, so that both loops touch as much memory.
+struct PlainSpinner final : PlainBase
+{
+    int ticks = 0;
+    unsigned char rest[sizeof(Spinner) - sizeof(PlainBase) - sizeof(int)];
+    void update() override { ++ticks; }
+};
+
+// A virtual call on each of 10,000 objects allocated one by one and visited in shuffled order:
+// the per-frame calls of a plain object-oriented game loop.
+void BM_VirtualCall10k(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<PlainBase>> owned;
+    for (int i = 0; i < 10000; ++i)
+        owned.push_back(std::make_unique<PlainSpinner>());
+    std::vector<PlainBase*> order;
+    for (auto& o : owned)
+        order.push_back(o.get());
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (auto _ : state)
+        for (PlainBase* o : order)
+            o->update();
+    benchmark::DoNotOptimize(order.data());
+}
+BENCHMARK(BM_VirtualCall10k)->Unit(benchmark::kMicrosecond);
+
+// 10,000 plain new and delete of an object and its component's bytes: what BM_InstantiateDestroy1k
+// (1,000 copies of a 10-object template) would cost as bare allocations.
+void BM_NewDelete10k(benchmark::State& state)
+{
+    using Block = std::array<unsigned char, sizeof(Object) + sizeof(Passive)>;
+    std::vector<Block*> made;
+    made.reserve(10000);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 10000; ++i)
+            made.push_back(new Block);
+        benchmark::DoNotOptimize(made.data());
+        for (Block* b : made)
+            delete b;
+        made.clear();
+    }
+}
+BENCHMARK(BM_NewDelete10k)->Unit(benchmark::kMicrosecond);
 } // namespace bench
