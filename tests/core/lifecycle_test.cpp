@@ -2,6 +2,7 @@
 #include "test_components.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace platform;
 using coretest::journal;
@@ -154,4 +155,49 @@ TEST(Lifecycle, MissingReferenceEndsTheCallbackNotTheFrame)
     ASSERT_EQ(w.world.faults().size(), 1u);
     EXPECT_NE(w.world.faults()[0].text.find("/O: Recorder"), std::string::npos);
     w.step(); // the frame loop still runs
+}
+
+namespace
+{
+// Throws what a programming error throws, from a per-frame call or from a routine.
+class Thrower : public Component
+{
+public:
+    bool in_routine = false;
+
+private:
+    void start() override
+    {
+        if (in_routine)
+            start_routine(throw_later());
+    }
+    void update() override
+    {
+        if (!in_routine)
+            throw std::out_of_range("vector index 7");
+    }
+    Routine throw_later()
+    {
+        co_await next_frame();
+        throw std::logic_error("bad state");
+    }
+};
+} // namespace
+
+GW_COMPONENT(Thrower)
+{
+    GW_FIELD(in_routine);
+}
+
+TEST(LifecycleDeathTest, OtherExceptionsStopTheProcessWithTheComponentsPath)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [](bool in_routine) {
+        HeadlessWorld w;
+        Object& parent = w.world.create_object("Car");
+        w.world.create_object("Gun", &parent).add_component<Thrower>()->in_routine = in_routine;
+        w.step(3);
+    };
+    EXPECT_DEATH(run(false), "/Car/Gun: Thrower: uncaught exception: vector index 7");
+    EXPECT_DEATH(run(true), "/Car/Gun: Thrower: uncaught exception: bad state");
 }

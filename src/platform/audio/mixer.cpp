@@ -14,11 +14,20 @@ float unit_volume(float v)
 } // namespace
 
 Mixer::Mixer(int max_voices, int max_groups)
-    : voices_(static_cast<size_t>(std::max(1, max_voices))),
+    : max_voices_(static_cast<size_t>(std::max(1, max_voices))),
       group_volume_(static_cast<size_t>(std::max(1, max_groups)), 1.0f),
       group_used_(group_volume_.size(), 0)
 {
     group_used_[0] = 1;
+    voices_.reserve(max_voices_); // the device thread's mix never waits on a reallocation
+}
+
+template <class P> void Mixer::stop_if(P stop)
+{
+    voices_.for_each([&](SlotId id, Voice& v) {
+        if (stop(v))
+            voices_.erase(id);
+    });
 }
 
 int Mixer::create_group(float volume)
@@ -39,9 +48,7 @@ void Mixer::release_group(int group)
     if (group <= 0 || group >= static_cast<int>(group_used_.size()))
         return;
     std::lock_guard lock(mutex_);
-    for (Voice& v : voices_)
-        if (v.clip && v.group == group)
-            free_voice(v);
+    stop_if([&](const Voice& v) { return v.group == group; });
     group_used_[group] = 0;
 }
 
@@ -65,19 +72,6 @@ void Mixer::set_master_volume(float volume)
     master_ = unit_volume(volume);
 }
 
-Mixer::Voice* Mixer::live(VoiceId id)
-{
-    if (!id || id.index >= voices_.size())
-        return nullptr;
-    Voice& v = voices_[id.index];
-    return v.clip && v.generation == id.generation ? &v : nullptr;
-}
-
-const Mixer::Voice* Mixer::live(VoiceId id) const
-{
-    return const_cast<Mixer*>(this)->live(id);
-}
-
 VoiceId Mixer::play(const AudioClip* clip, int group, float volume_scale, bool loop)
 {
     if (!clip || clip->frames() == 0 || group < 0 || group >= static_cast<int>(group_used_.size()))
@@ -85,73 +79,63 @@ VoiceId Mixer::play(const AudioClip* clip, int group, float volume_scale, bool l
     std::lock_guard lock(mutex_);
     if (!group_used_[group])
         return {};
-    Voice* slot = nullptr;
-    for (Voice& v : voices_)
-        if (!v.clip)
-        {
-            slot = &v;
-            break;
-        }
-    if (!slot)
-        for (Voice& v : voices_)
-            if (!v.loop && (!slot || v.started < slot->started))
-                slot = &v;
-    if (!slot)
-        return {};
-    if (slot->clip)
-        free_voice(*slot);
-    slot->clip = clip;
-    slot->group = group;
-    slot->scale = std::max(0.0f, volume_scale);
-    slot->loop = loop;
-    slot->position = 0;
-    slot->started = ++play_count_;
-    return {static_cast<uint32_t>(slot - voices_.data()), slot->generation};
+    if (voices_.size() >= max_voices_)
+    {
+        SlotId oldest;
+        uint64_t oldest_start = 0;
+        voices_.for_each([&](SlotId id, const Voice& v) {
+            if (!v.loop && (!oldest || v.started < oldest_start))
+                oldest = id, oldest_start = v.started;
+        });
+        if (!oldest)
+            return {};
+        voices_.erase(oldest);
+    }
+    return voices_.emplace(Voice{.clip = clip,
+                                 .group = group,
+                                 .scale = std::max(0.0f, volume_scale),
+                                 .loop = loop,
+                                 .started = ++play_count_});
 }
 
 void Mixer::stop(VoiceId voice)
 {
     std::lock_guard lock(mutex_);
-    if (Voice* v = live(voice))
-        free_voice(*v);
+    if (voices_.find(voice))
+        voices_.erase(voice);
 }
 
 void Mixer::stop_group(int group, bool loops_only)
 {
     std::lock_guard lock(mutex_);
-    for (Voice& v : voices_)
-        if (v.clip && v.group == group && (v.loop || !loops_only))
-            free_voice(v);
+    stop_if([&](const Voice& v) { return v.group == group && (v.loop || !loops_only); });
 }
 
 bool Mixer::is_playing(VoiceId voice) const
 {
     std::lock_guard lock(mutex_);
-    return live(voice) != nullptr;
+    return voices_.find(voice) != nullptr;
 }
 
 bool Mixer::group_playing(int group) const
 {
     std::lock_guard lock(mutex_);
-    return std::any_of(voices_.begin(), voices_.end(),
-                       [&](const Voice& v) { return v.clip && v.group == group; });
+    bool playing = false;
+    voices_.for_each([&](SlotId, const Voice& v) { playing = playing || v.group == group; });
+    return playing;
 }
 
 int Mixer::active_voices() const
 {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(
-        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip; }));
+    return static_cast<int>(voices_.size());
 }
 
 void Mixer::mix(float* out, int frames)
 {
     std::fill(out, out + 2 * frames, 0.0f);
     std::lock_guard lock(mutex_);
-    for (Voice& v : voices_)
-    {
-        if (!v.clip)
-            continue;
+    voices_.for_each([&](SlotId id, Voice& v) {
         const AudioClip& c = *v.clip;
         const float* s = c.samples.data();
         const int64_t length = c.frames();
@@ -183,13 +167,13 @@ void Mixer::mix(float* out, int frames)
             {
                 if (!v.loop)
                 {
-                    free_voice(v);
+                    voices_.erase(id);
                     break;
                 }
                 v.position = 0;
             }
         }
-    }
+    });
     for (int i = 0; i < 2 * frames; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -199,18 +183,15 @@ void Mixer::skip(int64_t frames)
     if (frames <= 0)
         return;
     std::lock_guard lock(mutex_);
-    for (Voice& v : voices_)
-    {
-        if (!v.clip)
-            continue;
+    voices_.for_each([&](SlotId id, Voice& v) {
         const int64_t length = v.clip->frames();
         v.position += frames;
         if (v.position < length)
-            continue;
+            return;
         if (v.loop)
             v.position %= length;
         else
-            free_voice(v);
-    }
+            voices_.erase(id);
+    });
 }
 } // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/audio/audio_clip.h"
+#include "platform/core/slot_table.h"
 
 #include <cstdint>
 #include <mutex>
@@ -11,13 +12,7 @@
 
 namespace platform
 {
-struct VoiceId
-{
-    uint32_t index = 0;
-    uint32_t generation = 0; // 0: none
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const VoiceId&) const = default;
-};
+using VoiceId = SlotId; // none tests false; a stopped voice's id finds nothing
 
 class Mixer
 {
@@ -49,20 +44,19 @@ public:
 private:
     struct Voice
     {
-        const AudioClip* clip = nullptr; // null: free
+        const AudioClip* clip = nullptr;
         int group = 0;
         float scale = 1;
         bool loop = false;
-        uint32_t generation = 1;
         int64_t position = 0; // frames into the clip
         uint64_t started = 0; // play order, to pick the voice to take over
     };
-    Voice* live(VoiceId id);
-    const Voice* live(VoiceId id) const;
-    void free_voice(Voice& v) { v.clip = nullptr, ++v.generation; }
+    // Stops every voice that `stop` says yes to.
+    template <class P> void stop_if(P stop);
 
     mutable std::mutex mutex_;
-    std::vector<Voice> voices_;
+    SlotTable<Voice> voices_;
+    size_t max_voices_;
     std::vector<float> group_volume_;
     std::vector<uint8_t> group_used_;
     float master_ = 1;

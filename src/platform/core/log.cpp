@@ -98,9 +98,13 @@ void set_log_quiet(bool quiet)
     state().quiet = quiet;
 }
 
-[[noreturn]] void assert_failed(const char* expr, const char* file, int line)
+[[noreturn]] void assert_failed(const char* expr, const char* reason, const char* file, int line)
 {
-    std::fprintf(stderr, "engine invariant broken: %s at %s:%d\n", expr, file, line);
+    if (*reason)
+        std::fprintf(stderr, "engine invariant broken: %s (%s) at %s:%d\n", reason, expr, file,
+                     line);
+    else
+        std::fprintf(stderr, "engine invariant broken: %s at %s:%d\n", expr, file, line);
     std::abort();
 }
 } // namespace platform

@@ -2,6 +2,8 @@
 // object or component tests false from the moment the destruction takes effect; nothing dangles.
 #pragma once
 
+#include "platform/core/slot_table.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -26,30 +28,26 @@ private:
 
 [[noreturn]] void throw_missing_reference(const char* type_name);
 
-struct HandleSlot
-{
-    Handled* target = nullptr;
-    uint32_t generation = 1;
-};
-
 // The process-wide table behind every Ref. Slot 0 is never used, so a zero Ref is "none".
 class HandleTable
 {
 public:
-    static uint32_t acquire(Handled* target); // returns the index; generation is the slot's
-    static void release(uint32_t index);      // bumps the generation: every Ref to it is missing
+    static uint32_t acquire(Handled* target) { return table_.emplace(target).index; }
+    // Bumps the generation: every Ref to it is missing from now on.
+    static void release(uint32_t index)
+    {
+        GW_ASSERT(table_.live(index), "a handle released twice or never acquired");
+        table_.erase(table_.id_of(index));
+    }
     static Handled* resolve(uint32_t index, uint32_t generation)
     {
-        if (index >= slots_.size())
-            return nullptr;
-        const HandleSlot& s = slots_[index];
-        return s.generation == generation ? s.target : nullptr;
+        Handled* const* target = table_.find(index, generation);
+        return target ? *target : nullptr;
     }
-    static uint32_t generation(uint32_t index) { return slots_[index].generation; }
+    static uint32_t generation(uint32_t index) { return table_.generation(index); }
 
 private:
-    static inline std::vector<HandleSlot> slots_{HandleSlot{nullptr, 0}};
-    static inline std::vector<uint32_t> free_;
+    static inline SlotTable<Handled*> table_;
 };
 
 // Base of everything a Ref can point at (objects and components).

@@ -27,6 +27,7 @@ std::vector<const TypeInfo*>& type_list()
 
 void register_type(TypeInfo* info)
 {
+    GW_ASSERT(!find_type(info->name), "two component types registered under one name");
     info->index = type_list().size();
     type_list().push_back(info);
 }

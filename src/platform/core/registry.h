@@ -3,9 +3,11 @@
 // copying with reference remapping, validation, the debug dump and calls by name.
 #pragma once
 
+#include "platform/core/assert.h"
 #include "platform/core/color.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/pool.h"
 #include "platform/core/ref.h"
 
 #include <functional>
@@ -488,6 +490,7 @@ public:
     template <auto Member> FieldOptions field(const char* name)
     {
         using M = std::remove_cvref_t<decltype(std::declval<Owner&>().*Member)>;
+        GW_ASSERT(!info_->field(name), "two fields of one type registered under one data key");
         FieldInfo f;
         f.name = name;
         f.type = &field_type<M>();
@@ -629,29 +632,12 @@ template <class T> const TypeInfo& type_of()
     return *TypeSlot<T>::info;
 }
 
-// Components of one type come from a free list of their own, so steady copying and destroying
-// does not reach the heap.
+// Components of one type come from a pool of their own, so steady copying and destroying does
+// not reach the heap. Constant-initialised: the pool exists before any static initialiser runs
+// and goes after everything that could still hold one of its components.
 template <class T> struct ComponentPool
 {
-    static inline std::vector<void*> free;
-    static void* allocate()
-    {
-        if (free.empty())
-        {
-            // Chunks of 64 keep components of one type close together for the frame loop.
-            constexpr size_t kChunk = 64;
-            constexpr size_t stride = (sizeof(T) + alignof(T) - 1) / alignof(T) * alignof(T);
-            auto* block = static_cast<unsigned char*>(
-                ::operator new(stride* kChunk, std::align_val_t(alignof(T))));
-            free.reserve(free.size() + kChunk);
-            for (size_t i = kChunk; i-- > 0;)
-                free.push_back(block + i * stride);
-        }
-        void* p = free.back();
-        free.pop_back();
-        return p;
-    }
-    static void release(void* p) { free.push_back(p); }
+    static constinit inline BlockPool blocks{sizeof(T), alignof(T)};
 };
 
 template <class T> bool register_component(const char* name, void (*body)(TypeBuilder<T>&))
@@ -659,11 +645,11 @@ template <class T> bool register_component(const char* name, void (*body)(TypeBu
     static TypeInfo info;
     info.name = name;
     info.size = sizeof(T);
-    info.construct = []() -> Component* { return new (ComponentPool<T>::allocate()) T(); };
+    info.construct = []() -> Component* { return new (ComponentPool<T>::blocks.allocate()) T(); };
     info.destruct = [](Component* c) {
         T* t = static_cast<T*>(c);
         t->~T();
-        ComponentPool<T>::release(t);
+        ComponentPool<T>::blocks.release(t);
     };
     info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
     TypeBuilder<T> b(info);

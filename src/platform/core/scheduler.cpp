@@ -3,9 +3,12 @@
 #include "platform/core/assert.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/pool.h"
 #include "platform/core/world.h"
 
 #include <array>
+#include <cstddef>
+#include <utility>
 
 namespace platform
 {
@@ -15,11 +18,20 @@ namespace
 constexpr double kWaitTolerance = 1e-6; // seconds; far below any frame
 constexpr size_t kClassSize = 64;
 constexpr size_t kClasses = 32; // frames up to 2 KiB are pooled, larger go to the heap
-std::array<std::vector<void*>, kClasses>& frame_pool()
+
+template <size_t... I>
+std::array<BlockPool, sizeof...(I)> make_frame_pools(std::index_sequence<I...>)
 {
-    static std::array<std::vector<void*>, kClasses> pool;
-    return pool;
+    return {BlockPool(I * kClassSize, alignof(std::max_align_t))...};
 }
+// Class c holds frames of up to c * 64 bytes; class 0 is never used.
+std::array<BlockPool, kClasses>& frame_pools()
+{
+    static std::array<BlockPool, kClasses> pools =
+        make_frame_pools(std::make_index_sequence<kClasses>());
+    return pools;
+}
+
 size_t size_class(size_t size)
 {
     return (size + kClassSize - 1) / kClassSize;
@@ -29,30 +41,14 @@ size_t size_class(size_t size)
 void* Routine::promise_type::operator new(std::size_t size)
 {
     size_t c = size_class(size);
-    if (c < kClasses)
-    {
-        std::vector<void*>& list = frame_pool()[c];
-        if (list.empty())
-        {
-            // Chunks keep the frames of many small routines close together.
-            constexpr size_t kChunk = 64;
-            auto* block = static_cast<unsigned char*>(::operator new(c* kClassSize* kChunk));
-            list.reserve(list.size() + kChunk);
-            for (size_t i = kChunk; i-- > 0;)
-                list.push_back(block + i * c * kClassSize);
-        }
-        void* p = list.back();
-        list.pop_back();
-        return p;
-    }
-    return ::operator new(size);
+    return c < kClasses ? frame_pools()[c].allocate() : ::operator new(size);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size)
 {
     size_t c = size_class(size);
     if (c < kClasses)
-        frame_pool()[c].push_back(p);
+        frame_pools()[c].release(p);
     else
         ::operator delete(p);
 }
@@ -96,24 +92,12 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine)
         report_fault(owner, "", "a routine cannot start on an inactive object");
         return {};
     }
-    uint32_t id;
-    if (!free_.empty())
-    {
-        id = free_.back();
-        free_.pop_back();
-    }
-    else
-    {
-        states_.push_back(State{});
-        id = static_cast<uint32_t>(states_.size() - 1);
-    }
+    SlotId slot = states_.emplace();
+    uint32_t id = slot.index;
+    uint32_t gen = slot.generation;
     State& s = states_[id];
-    uint32_t gen = s.generation;
-    s = State{};
-    s.generation = gen;
     s.h = h;
     s.owner = &owner;
-    s.in_use = true;
     h.promise().scheduler = this;
     h.promise().id = id;
     h.promise().generation = gen;
@@ -122,15 +106,14 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine)
     if (owner.routines_head_)
         states_[owner.routines_head_].prev_in_owner = id;
     owner.routines_head_ = id;
-    ++live_;
     resume(id);
     return RoutineHandle(this, id, gen);
 }
 
 bool Scheduler::alive(uint32_t id, uint32_t generation) const
 {
-    return id > 0 && id < states_.size() && states_[id].in_use &&
-           states_[id].generation == generation && !states_[id].stopped;
+    const State* s = states_.find(id, generation);
+    return s && !s->stopped;
 }
 
 void Scheduler::stop(uint32_t id, uint32_t generation)
@@ -149,15 +132,15 @@ void Scheduler::stop_owner(Component& owner)
     while (id)
     {
         uint32_t next = states_[id].next_in_owner;
-        stop(id, states_[id].generation);
+        stop(id, states_.generation(id));
         id = next;
     }
 }
 
 void Scheduler::stop_all()
 {
-    for (uint32_t id = 1; id < states_.size(); ++id)
-        if (states_[id].in_use)
+    for (uint32_t id = 1; id < states_.end_index(); ++id)
+        if (states_.live(id))
         {
             states_[id].stopped = true;
             if (!states_[id].running)
@@ -182,8 +165,12 @@ void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
         w.stamp = t.frame_count();
         if (amount <= 0)
             w.kind = WaitKind::NextFrame;
-        w.due = (kind == WaitKind::Seconds ? t.time() : t.realtime_since_startup()) + amount;
-        frame_waits_.push_back(e);
+        if (amount <= 0)
+            frame_waits_.push_back(e);
+        else if (kind == WaitKind::Seconds)
+            seconds_waits_.add(w.due = t.time() + amount, e);
+        else
+            real_seconds_waits_.add(w.due = t.realtime_since_startup() + amount, e);
         break;
     case WaitKind::EndOfFrame:
         w.stamp = end_count_;
@@ -195,7 +182,7 @@ void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
         break;
     case WaitKind::Routine:
     case WaitKind::None:
-        GW_ASSERT(false); // routine waits go through wait_for
+        GW_ASSERT(false, "a routine wait set without the routine it waits for");
         break;
     }
 }
@@ -211,6 +198,8 @@ void Scheduler::wait_for(Routine::promise_type& p, const RoutineHandle& other)
 void Scheduler::resume(uint32_t id)
 {
     State& s = states_[id];
+    GW_ASSERT(!s.running, "a routine resumed from inside itself");
+    GW_ASSERT(s.h && !s.h.done(), "a finished routine resumed");
     s.running = true;
     Routine::Handle h = s.h;
     h.promise().wait.kind = WaitKind::None;
@@ -231,28 +220,25 @@ void Scheduler::report_error(State& s)
     {
         std::rethrow_exception(s.h.promise().error);
     }
-    catch (const std::exception& e)
-    {
-        report_exception(*s.owner, e);
-    }
     catch (...)
     {
-        report_fault(*s.owner, "", "a routine ended with an unknown exception");
+        end_callback_on_exception(*s.owner);
     }
 }
 
 void Scheduler::finish(uint32_t id)
 {
-    uint32_t gen = states_[id].generation;
+    uint32_t gen = states_.generation(id);
     release(id);
     wake_waiters_of(id, gen);
 }
 
 void Scheduler::release(uint32_t id)
 {
-    State& s = states_[id];
-    if (!s.in_use)
+    if (!states_.live(id))
         return;
+    State& s = states_[id];
+    GW_ASSERT(!s.running, "a routine released while it runs: its frame would go under it");
     if (s.h)
         s.h.destroy();
     s.h = nullptr;
@@ -263,13 +249,7 @@ void Scheduler::release(uint32_t id)
         s.owner->routines_head_ = s.next_in_owner;
     if (s.next_in_owner)
         states_[s.next_in_owner].prev_in_owner = s.prev_in_owner;
-    s.in_use = false;
-    s.stopped = false;
-    s.owner = nullptr;
-    if (++s.generation == 0)
-        s.generation = 1;
-    free_.push_back(id);
-    --live_;
+    states_.erase(states_.id_of(id));
 }
 
 void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
@@ -278,8 +258,8 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
     for (size_t i = 0; i < routine_waits_.size(); ++i)
     {
         Entry e = routine_waits_[i];
-        State& st = states_[e.id];
-        const Wait* w = st.in_use && st.generation == e.generation ? &st.h.promise().wait : nullptr;
+        State* st = states_.find(e.id, e.generation);
+        const Wait* w = st ? &st->h.promise().wait : nullptr;
         if (!w || w->kind != WaitKind::Routine)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
@@ -301,12 +281,6 @@ bool Scheduler::frame_due(const Wait& w)
     {
     case WaitKind::NextFrame:
         return t.frame_count() > w.stamp;
-    // Waits are given in float seconds and clocks run in double: a wait of exactly one frame's
-    // delta must end on the next frame, not slip a frame on the rounding.
-    case WaitKind::Seconds:
-        return t.frame_count() > w.stamp && t.time() + kWaitTolerance >= w.due;
-    case WaitKind::RealSeconds:
-        return t.frame_count() > w.stamp && t.realtime_since_startup() + kWaitTolerance >= w.due;
     default:
         return false;
     }
@@ -330,10 +304,10 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
     for (size_t i = 0; i < scratch.size(); ++i)
     {
         Entry e = scratch[i];
-        State& s = states_[e.id];
-        if (!s.in_use || s.generation != e.generation || s.stopped)
+        const State* s = states_.find(e.id, e.generation);
+        if (!s || s->stopped)
             continue;
-        if (!(this->*due)(s.h.promise().wait))
+        if (!(this->*due)(s->h.promise().wait))
         {
             list.push_back(e);
             continue;
@@ -343,10 +317,33 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
     scratch.clear();
 }
 
+// Waits are given in float seconds and clocks run in double: a wait of exactly one frame's delta
+// must end on the next frame, not slip a frame on the rounding.
+void Scheduler::process_timers(TimerQueue<Entry>& timers, double now)
+{
+    timer_scratch_.clear();
+    timers.take_due(now + kWaitTolerance, timer_scratch_);
+    const uint64_t frame = world_.time().frame_count();
+    for (const Timer<Entry>& t : timer_scratch_)
+    {
+        const State* s = states_.find(t.value.id, t.value.generation);
+        if (!s || s->stopped)
+            continue;
+        if (s->h.promise().wait.stamp >= frame)
+            timers.add(t.due, t.value); // began this frame: never due in it
+        else
+            resume(t.value.id);
+    }
+    timer_scratch_.clear();
+}
+
 void Scheduler::resume_frame()
 {
     // New waits made during this pass are stamped with this frame and are not due in it.
     process(frame_waits_, scratch_, &Scheduler::frame_due);
+    const Time& t = world_.time();
+    process_timers(seconds_waits_, t.time());
+    process_timers(real_seconds_waits_, t.realtime_since_startup());
 }
 
 void Scheduler::resume_physics_step()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/core/routine.h"
+#include "platform/core/slot_table.h"
+#include "platform/core/timer_queue.h"
 
 #include <cstdint>
 #include <vector>
@@ -31,18 +33,16 @@ public:
     void resume_physics_step(); // after a physics step
     void resume_end_of_frame(); // after rendering
 
-    size_t live_count() const { return live_; }
+    size_t live_count() const { return states_.size(); }
 
 private:
     struct State
     {
         Routine::Handle h;
         Component* owner = nullptr;
-        uint32_t generation = 1;
-        uint32_t next_in_owner = 0, prev_in_owner = 0;
+        uint32_t next_in_owner = 0, prev_in_owner = 0; // the owner's routines, by slot
         bool running = false;
         bool stopped = false;
-        bool in_use = false;
     };
 
     struct Entry
@@ -61,15 +61,16 @@ private:
     bool frame_due(const Wait& w);
     bool step_due(const Wait& w);
     bool end_due(const Wait& w);
+    void process_timers(TimerQueue<Entry>& timers, double now);
 
     World& world_;
-    std::vector<State> states_{State{}}; // slot 0 unused
-    std::vector<uint32_t> free_;
+    SlotTable<State> states_;
     std::vector<Entry> frame_waits_, step_waits_, end_waits_, routine_waits_;
+    TimerQueue<Entry> seconds_waits_, real_seconds_waits_; // by scaled and by real time
     std::vector<Entry> scratch_;
+    std::vector<Timer<Entry>> timer_scratch_;
     uint64_t step_count_ = 0;
     uint64_t end_count_ = 0;
-    size_t live_ = 0;
     int depth_ = 0;
     friend class World;
 };

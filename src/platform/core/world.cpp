@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform
 {
@@ -43,7 +44,10 @@ World::~World()
     compact_roots();
     compact_components();
     for (Object* o : object_pool_)
-        delete o;
+    {
+        o->~Object();
+        object_blocks_.release(o);
+    }
     subsystems_.clear();
     if (g_current == this)
         g_current = nullptr;
@@ -60,7 +64,7 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
         object_pool_.pop_back();
     }
     else
-        o = new Object(*this);
+        o = new (object_blocks_.allocate()) Object(*this);
     o->name.assign(name);
     if (o->tag != "Untagged") // a pooled object usually has it already
         o->tag.assign("Untagged");
@@ -126,6 +130,7 @@ Object* World::find_template(std::string_view name) const
 
 Component* World::new_component(Object& o, const TypeInfo& type)
 {
+    GW_ASSERT(!o.dead_, "a component added to a destroyed object");
     Component* c = type.construct();
     c->object_ = &o;
     c->type_ = &type;
@@ -484,6 +489,8 @@ void World::destroy_now(Object& o)
     {
         Object* child = o.children_.back();
         destroy_now(*child);
+        GW_ASSERT(o.children_.empty() || o.children_.back() != child,
+                  "a destroyed child still listed under its parent");
     }
     bool live = o.live_;
     for (size_t i = o.components_.size(); i-- > 0;)
@@ -569,7 +576,10 @@ void World::compact_components()
     {
         Component* c = components_[i];
         if (c->dead_)
+        {
+            GW_ASSERT(c->handle_index_ == 0, "a dead component that Refs still find");
             c->type_->destruct(c);
+        }
         else
             components_[kept++] = c;
     }
@@ -590,57 +600,43 @@ bool World::invoke(Component& c, std::string_view op, float delay, float every, 
         report_fault(c, "", "invoke: operation \"" + std::string(op) + "\" takes arguments");
         return false;
     }
-    invokes_.push_back(PendingInvoke{RawRef{c.handle_index(), c.handle_generation()}, info,
-                                     time_.time() + std::max(0.0f, delay), every, repeating,
-                                     invoke_seq_++});
+    invokes_.add(
+        time_.time() + std::max(0.0f, delay),
+        PendingInvoke{RawRef{c.handle_index(), c.handle_generation()}, info, every, repeating});
     return true;
 }
 
 void World::cancel_invoke(Component& c, std::string_view op)
 {
     RawRef me{c.handle_index(), c.handle_generation()};
-    std::erase_if(invokes_, [&](const PendingInvoke& p) {
-        return p.target == me && (op.empty() || p.op->name == op);
-    });
+    invokes_.erase_if(
+        [&](const PendingInvoke& p) { return p.target == me && (op.empty() || p.op->name == op); });
 }
 
 bool World::is_invoking(const Component& c, std::string_view op) const
 {
     RawRef me{c.handle_index(), c.handle_generation()};
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const PendingInvoke& p) {
-        return p.target == me && (op.empty() || p.op->name == op);
-    });
+    return invokes_.any_of(
+        [&](const PendingInvoke& p) { return p.target == me && (op.empty() || p.op->name == op); });
 }
 
 void World::run_invokes()
 {
-    if (invokes_.empty())
-        return;
     invoke_scratch_.clear();
-    for (const PendingInvoke& p : invokes_)
-        if (p.due <= time_.time())
-            invoke_scratch_.push_back(p);
-    if (invoke_scratch_.empty())
-        return;
-    std::erase_if(invokes_, [&](const PendingInvoke& p) { return p.due <= time_.time(); });
-    std::sort(invoke_scratch_.begin(), invoke_scratch_.end(),
-              [](const PendingInvoke& a, const PendingInvoke& b) {
-                  return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-              });
-    for (PendingInvoke& p : invoke_scratch_)
+    invokes_.take_due(time_.time(), invoke_scratch_);
+    for (const Timer<PendingInvoke>& t : invoke_scratch_)
     {
+        const PendingInvoke& p = t.value;
         Component* c = static_cast<Component*>(p.target.get());
         if (!c || c->dead_)
             continue;
         if (p.repeating)
         {
             // At most one call a frame; the next one keeps the rhythm from the due time.
-            PendingInvoke next = p;
-            next.due = p.due + (p.every > 0 ? p.every : time_.delta_time());
-            if (next.due <= time_.time())
-                next.due = time_.time() + (p.every > 0 ? p.every : 0) + 1e-9;
-            next.seq = invoke_seq_++;
-            invokes_.push_back(next);
+            double next = t.due + (p.every > 0 ? p.every : time_.delta_time());
+            if (next <= time_.time())
+                next = time_.time() + (p.every > 0 ? p.every : 0) + 1e-9;
+            invokes_.add(next, p);
         }
         if (!c->object_->active_in_hierarchy_)
             continue; // an inactive object's delayed calls wait out their turn silently
@@ -747,9 +743,9 @@ void World::run_updates(uint32_t bit)
                 break;
             }
         }
-        catch (const std::exception& e)
+        catch (...)
         {
-            report_exception(*c, e);
+            end_callback_on_exception(*c);
         }
     }
     // Keep what was appended during the pass, after the kept ones.
@@ -760,6 +756,8 @@ void World::run_updates(uint32_t bit)
 
 void World::frame(double real_dt)
 {
+    GW_ASSERT(!in_frame_, "a frame run from inside a frame");
+    in_frame_ = true;
     g_current = this;
     // 1. Time
     real_dt = std::clamp(real_dt, 0.0, 1.0 / 3.0);
@@ -824,6 +822,7 @@ void World::frame(double real_dt)
         pending_scene_ = -1;
         load_scene_now(index);
     }
+    in_frame_ = false;
     if (after_frame)
         after_frame();
 }
@@ -864,8 +863,27 @@ void report_fault(const Component& c, std::string_view field, std::string_view m
     c.world().add_fault(std::move(text));
 }
 
-void report_exception(Component& c, const std::exception& e)
+void end_callback_on_exception(const Component& c)
 {
-    report_fault(c, "", e.what());
+    std::string what;
+    try
+    {
+        throw;
+    }
+    catch (const MissingReference& e)
+    {
+        report_fault(c, "", e.what());
+        return;
+    }
+    catch (const std::exception& e)
+    {
+        what = e.what();
+    }
+    catch (...)
+    {
+        what = "an exception that is not a std::exception";
+    }
+    log_error(c.object().path() + ": " + c.type().name + ": uncaught exception: " + what);
+    std::abort();
 }
 } // namespace platform

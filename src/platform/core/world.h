@@ -5,10 +5,12 @@
 
 #include "platform/core/input.h"
 #include "platform/core/object.h"
+#include "platform/core/pool.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/scheduler.h"
 #include "platform/core/time.h"
+#include "platform/core/timer_queue.h"
 
 #include <functional>
 #include <memory>
@@ -123,7 +125,8 @@ public:
     // [SECTION] Faults
     void add_fault(std::string text);
     const std::vector<Fault>& faults() const { return faults_; }
-    // Calls a hook of c; a missing reference or another exception ends the call, not the frame.
+    // Calls a hook of c. A missing reference ends the call, not the frame; any other exception
+    // stops the process (see end_callback_on_exception).
     template <class F> void guarded(Component& c, F&& f);
 
     // Scratch for copying trees: source handle -> copy handle.
@@ -166,7 +169,8 @@ private:
     Input input_;
     Scheduler scheduler_;
 
-    std::vector<Object*> object_pool_;
+    Pool<Object> object_blocks_;
+    std::vector<Object*> object_pool_; // freed objects, kept built for reuse
     std::vector<Object*> roots_;
     Object* template_holder_ = nullptr;
     size_t live_objects_ = 0;
@@ -195,19 +199,17 @@ private:
     {
         RawRef target;
         const OpInfo* op;
-        double due;
         float every;
         bool repeating;
-        uint64_t seq;
     };
-    std::vector<PendingInvoke> invokes_;
-    std::vector<PendingInvoke> invoke_scratch_;
-    uint64_t invoke_seq_ = 0;
+    TimerQueue<PendingInvoke> invokes_; // scaled time
+    std::vector<Timer<PendingInvoke>> invoke_scratch_;
 
     SceneBuilder scene_builder_;
     int scene_count_ = 0;
     int active_scene_ = -1;
     int pending_scene_ = -1;
+    bool in_frame_ = false;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
     std::vector<Fault> faults_;
@@ -270,7 +272,10 @@ template <class T> T& World::instantiate(const T& original, Object& parent)
     return *static_cast<T*>(copy.components()[index]);
 }
 
-void report_exception(Component& c, const std::exception& e);
+// Called from a catch block around one callback or routine of c. A missing reference is the one
+// exception the design expects: the fault is reported once and the frame goes on. Anything else
+// is a programming error: the process stops with its message and c's path.
+void end_callback_on_exception(const Component& c);
 
 template <class F> void World::guarded(Component& c, F&& f)
 {
@@ -278,9 +283,9 @@ template <class F> void World::guarded(Component& c, F&& f)
     {
         f();
     }
-    catch (const std::exception& e)
+    catch (...)
     {
-        report_exception(c, e);
+        end_callback_on_exception(c);
     }
 }
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
+#include "platform/core/slot_table.h"
 #include "platform/physics/bullet_memory.h"
 
 #include <algorithm>
@@ -149,43 +150,26 @@ struct JointRec
     bool in_world = false;
 };
 
-// Records by slot; an id is generation << 32 | slot, so a stale id finds nothing.
+// Records on the core's slot table; an id is the packed slot id, so a stale id finds nothing.
 template <class T> struct Slots
 {
-    std::vector<std::unique_ptr<T>> items;
-    std::vector<uint32_t> generation;
-    std::vector<uint32_t> free;
+    SlotTable<std::unique_ptr<T>> table;
 
-    static uint32_t slot_of(uint64_t id) { return static_cast<uint32_t>(id & 0xffffffffu); }
     T* find(uint64_t id) const
     {
-        uint32_t slot = slot_of(id);
-        if (!id || slot >= items.size() || !items[slot] || items[slot]->id != id)
-            return nullptr;
-        return items[slot].get();
+        const std::unique_ptr<T>* item = table.find(SlotId::unpack(id));
+        return item ? item->get() : nullptr;
     }
     T& add(std::unique_ptr<T> item)
     {
-        uint32_t slot;
-        if (!free.empty())
-        {
-            slot = free.back();
-            free.pop_back();
-        }
-        else
-        {
-            slot = static_cast<uint32_t>(items.size());
-            items.emplace_back();
-            generation.push_back(0);
-        }
-        item->id = (static_cast<uint64_t>(++generation[slot]) << 32) | slot;
-        items[slot] = std::move(item);
-        return *items[slot];
+        T& r = *item;
+        r.id = table.emplace(std::move(item)).packed();
+        return r;
     }
-    void remove(uint64_t id)
+    void remove(uint64_t id) { table.erase(SlotId::unpack(id)); }
+    template <class F> void for_each(F&& f)
     {
-        items[slot_of(id)].reset();
-        free.push_back(slot_of(id));
+        table.for_each([&](SlotId, std::unique_ptr<T>& item) { f(*item); });
     }
 };
 
@@ -311,19 +295,21 @@ struct PhysicsWorld::Impl
 
     ~Impl()
     {
-        for (auto& j : joints.items)
-            if (j && j->in_world)
-                world.removeConstraint(j->constraint.get());
-        for (auto& b : bodies.items)
-            if (b && b->in_world)
-                world.removeRigidBody(b->body.get());
+        joints.for_each([&](JointRec& j) {
+            if (j.in_world)
+                world.removeConstraint(j.constraint.get());
+        });
+        bodies.for_each([&](BodyRec& b) {
+            if (b.in_world)
+                world.removeRigidBody(b.body.get());
+        });
     }
 
     BodyRec* find(BodyId id) const { return bodies.find(id); }
     BodyRec& get(BodyId id) const
     {
         BodyRec* r = find(id);
-        GW_ASSERT(r); // the physics subsystem used a body id after destroying it
+        GW_ASSERT(r, "the physics subsystem used a body id after destroying it");
         return *r;
     }
     JointRec* find_joint(JointId id) const { return joints.find(id); }
@@ -341,6 +327,7 @@ struct PhysicsWorld::Impl
 
     void add_to_world(BodyRec& r)
     {
+        GW_ASSERT(!r.in_world, "a body added to the physics world twice");
         refresh_filter(r);
         world.addRigidBody(r.body.get(), r.filter_group, r.filter_mask);
         r.in_world = true;
@@ -351,6 +338,7 @@ struct PhysicsWorld::Impl
 
     void remove_from_world(BodyRec& r)
     {
+        GW_ASSERT(r.in_world, "a body taken out of the physics world that was not in it");
         for (JointId j : r.joints)
         {
             JointRec& jr = *find_joint(j);
@@ -650,12 +638,13 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::set_layers(const LayerSettings& layers)
 {
     impl_->layers = layers;
-    for (auto& b : impl_->bodies.items)
-        if (b && b->in_world)
+    impl_->bodies.for_each([&](BodyRec& b) {
+        if (b.in_world)
         {
-            impl_->remove_from_world(*b);
-            impl_->add_to_world(*b);
+            impl_->remove_from_world(b);
+            impl_->add_to_world(b);
         }
+    });
 }
 
 const LayerSettings& PhysicsWorld::layers() const
@@ -674,9 +663,7 @@ uint32_t PhysicsWorld::new_part_id()
 void PhysicsWorld::set_fixed_step(float seconds)
 {
     impl_->step = seconds;
-    for (auto& b : impl_->bodies.items)
-        if (b)
-            impl_->apply_damping(*b);
+    impl_->bodies.for_each([&](BodyRec& b) { impl_->apply_damping(b); });
 }
 
 // [SECTION] Bodies
@@ -826,7 +813,8 @@ void PhysicsWorld::set_kind(BodyId body, BodyKind kind)
     Impl& w = *impl_;
     BodyRec& r = w.get(body);
     // Static colliders become part of a new body instead (the subsystem rebuilds them).
-    GW_ASSERT(kind != BodyKind::Static && r.kind != BodyKind::Static);
+    GW_ASSERT(kind != BodyKind::Static && r.kind != BodyKind::Static,
+              "a body turned into or out of a static one: static parts join bodies instead");
     if (kind == r.kind)
         return;
     bool was_in = r.in_world;
