@@ -1,6 +1,7 @@
 // The run's small helpers: the touch hints, the camera that keeps its width, the fps label.
 #include "flow/fps_display.h"
 #include "flow/match_camera_width.h"
+#include "flow/test.h"
 #include "flow/tutorial_manager.h"
 #include "flow_support.h"
 #include "platform/app/runner.h"
@@ -106,3 +107,30 @@ TEST(FPSDisplay, HiddenInAReleaseBuildWithoutDev)
     EXPECT_FALSE(o.active_self());
 }
 #endif
+
+TEST(Test, AxesWalkItAtItsSpeedAndTheLegsCircleInTime)
+{
+    FlowWorld w;
+    platform::Object& walker = w.world.create_object("Walker");
+    platform::Object& leg0 = w.world.create_object("Leg0", &walker);
+    platform::Object& leg1 = w.world.create_object("Leg1", &walker);
+    auto* t = walker.add_component<game::Test>();
+    t->legs = {&leg0, &leg1};
+    w.step();
+    EXPECT_EQ(t->legDirections.size(), 2u);
+    // Right and up held together: a unit diagonal at 5 units a second.
+    w.world.input().set_key("Right", true);
+    w.world.input().set_key("Up", true);
+    w.step(60);
+    const platform::vec3 p = walker.transform().position();
+    EXPECT_NEAR(p.x, 5 / std::sqrt(2.0f), 0.05f);
+    EXPECT_NEAR(p.z, 5 / std::sqrt(2.0f), 0.05f);
+    EXPECT_FLOAT_EQ(p.y, 0);
+    const float time = static_cast<float>(w.world.time().time());
+    EXPECT_NEAR(leg1.transform().local_position().x, std::sin(time + 1), 1e-4f);
+    EXPECT_NEAR(leg1.transform().local_position().z, std::cos(time + 1), 1e-4f);
+    w.world.input().set_key("Right", false);
+    w.world.input().set_key("Up", false);
+    w.step(10);
+    EXPECT_NEAR(walker.transform().position().x, p.x, 1e-6f) << "no input, no move";
+}

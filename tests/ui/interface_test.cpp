@@ -271,3 +271,18 @@ TEST(InterfaceLayout, WorldSpaceCanvasFacesTheCameraAndProjects)
     EXPECT_LT(width, 200);
 }
 } // namespace
+
+TEST(Canvas, ShrinkToFitKeepsTheWholeReferenceAreaOnAnyScreen)
+{
+    HeadlessWorld w;
+    auto* canvas = w.world.create_object("Canvas").add_component<Canvas>();
+    canvas->referenceResolution = {1000, 620};
+    canvas->shrinkToFit = true;
+    constexpr std::pair<vec2, float> cases[] = {
+        {{800, 1280}, 0.8f}, {{2560, 1080}, 1080.0f / 620}, {{1000, 620}, 1}};
+    for (auto [screen, scale] : cases)
+    {
+        SCOPED_TRACE(screen.x);
+        EXPECT_FLOAT_EQ(canvas->scale_factor(screen), scale);
+    }
+}

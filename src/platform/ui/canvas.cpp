@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform
@@ -10,6 +11,7 @@ GW_COMPONENT(Canvas)
     GW_FIELD(scaleWithScreenSize);
     GW_FIELD(referenceResolution);
     GW_FIELD(matchWidthOrHeight).min(0).max(1);
+    GW_FIELD(shrinkToFit);
     GW_FIELD(sortingOrder);
     GW_FIELD(faceCamera);
 }
@@ -28,6 +30,8 @@ float Canvas::scale_factor(vec2 screen) const
     if (!scaleWithScreenSize || renderMode == RenderMode::WorldSpace ||
         referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
         return 1;
+    if (shrinkToFit)
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     // Interpolating in log space keeps the scale symmetric between wide and tall screens.
     float lw = std::log2(screen.x / referenceResolution.x);
     float lh = std::log2(screen.y / referenceResolution.y);

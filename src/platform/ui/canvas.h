@@ -19,6 +19,7 @@ public:
     bool scaleWithScreenSize = true;
     vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f; // 0 follows the width, 1 the height
+    bool shrinkToFit = false;        // instead: the whole reference area stays on any screen
     int sortingOrder = 0;            // higher draws on top and is hit first
     bool faceCamera = true;          // world space: turn to the camera every frame
 
