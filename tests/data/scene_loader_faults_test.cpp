@@ -126,6 +126,10 @@ TEST(LoaderFaults, NumbersAndNamesThatCannotBeHeldAreRefused)
         {"beyond a float", one(R"({"type": "ParallaxHandler", "speedMultiplier": 1e300})"),
          "/A: ParallaxHandler.speedMultiplier: number 1e+300 is beyond the range of a 32-bit "
          "float"},
+        {"beyond a float, in a curve",
+         one(R"({"type": "CarAnimationMovement", "carStraightMovementPatterns": [1e300],
+                 "movementPatternSpeeds": [1]})"),
+         "CarAnimationMovement.carStraightMovementPatterns[0]: number 1e+300 is beyond the range"},
         {"beyond a float, in a vector",
          R"({"objects": [{"name": "A", "transform": {"position": {"x": 0, "y": 4e38}}}]})",
          "/A: transform.position: number 4e+38 is beyond the range"},

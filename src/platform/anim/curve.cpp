@@ -48,10 +48,7 @@ namespace
 bool read_number(const nlohmann::json& j, bool allow_infinite, float& out)
 {
     if (j.is_number())
-    {
-        out = j.get<float>();
-        return std::isfinite(out);
-    }
+        return json_to_float(j, out);
     if (allow_infinite && j.is_string())
     {
         const auto& s = j.get_ref<const std::string&>();
@@ -121,7 +118,13 @@ bool load_curve(const nlohmann::json& j, AnimationCurve& out, std::string& error
 {
     if (j.is_number())
     {
-        out = AnimationCurve::constant(j.get<float>());
+        float v = 0;
+        if (!json_to_float(j, v))
+        {
+            error = "number " + j.dump() + " is beyond the range of a 32-bit float";
+            return false;
+        }
+        out = AnimationCurve::constant(v);
         return true;
     }
     if (!j.is_array())

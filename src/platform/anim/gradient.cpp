@@ -112,12 +112,11 @@ bool read_keys(const nlohmann::json& j, const char* name, std::vector<Key>& out,
         const nlohmann::json& e = (*it)[i];
         std::string where = std::string(name) + "[" + std::to_string(i) + "]: ";
         Key k;
-        if (!e.is_array() || e.size() != 2 || !e[0].is_number())
+        if (!e.is_array() || e.size() != 2 || !json_to_float(e[0], k.time))
         {
             error = where + "a key is [time, value]";
             return false;
         }
-        k.time = e[0].get<float>();
         if (!(k.time >= 0 && k.time <= 1))
         {
             error = where + "time " + std::to_string(k.time) + " is outside 0..1";
@@ -167,12 +166,7 @@ bool load_gradient(const nlohmann::json& j, Gradient& out, std::string& error)
     }
     std::vector<ColorKey> colors;
     std::vector<AlphaKey> alphas;
-    auto alpha = [](const nlohmann::json& v, AlphaKey& k) {
-        if (!v.is_number())
-            return false;
-        k.alpha = v.get<float>();
-        return true;
-    };
+    auto alpha = [](const nlohmann::json& v, AlphaKey& k) { return json_to_float(v, k.alpha); };
     if (!read_keys(j, "colorKeys", colors, read_rgb, error) ||
         !read_keys(j, "alphaKeys", alphas, alpha, error))
         return false;

@@ -188,18 +188,13 @@ bool wrong(LoadContext& c, const char* expected, const Json& j)
     return false;
 }
 
-// Every float of a data file comes through here: a number a 32-bit float cannot hold would
-// become infinity (or, converted blindly, undefined behaviour) and poison every sum it joins.
+// Every float of a data file comes through here: infinity would poison every sum it joins.
 bool number_to_float(const Json& j, float& out, LoadContext& c)
 {
-    const double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
-    {
-        c.error("number " + j.dump() + " is beyond the range of a 32-bit float");
-        return false;
-    }
-    out = static_cast<float>(d);
-    return true;
+    if (json_to_float(j, out))
+        return true;
+    c.error("number " + j.dump() + " is beyond the range of a 32-bit float");
+    return false;
 }
 
 template <int N> bool load_floats(const Json& j, float* out, LoadContext& c, const char* what)
@@ -244,6 +239,17 @@ int hex_digit(char ch)
     return -1;
 }
 } // namespace
+
+bool json_to_float(const Json& j, float& out)
+{
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
+        return false;
+    out = static_cast<float>(d);
+    return true;
+}
 
 bool FieldCodec<bool>::load(const Json& j, bool& v, LoadContext& c)
 {

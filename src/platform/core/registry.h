@@ -200,6 +200,10 @@ GW_PRIMITIVE_CODEC(quat, "rotation");
 GW_PRIMITIVE_CODEC(Color, "color");
 #undef GW_PRIMITIVE_CODEC
 
+// A JSON number as a 32-bit float; false for anything else and for numbers a float cannot hold
+// (which a blind conversion would turn into infinity, or undefined behaviour).
+bool json_to_float(const Json& j, float& out);
+
 template <> struct FieldCodec<std::string>
 {
     static std::string name() { return "text"; }

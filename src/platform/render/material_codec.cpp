@@ -69,7 +69,7 @@ bool load_material_library(const std::string& path, std::vector<std::string>& er
     {
         j = Json::parse(text.str(), nullptr, true, true);
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e)
     {
         errors.push_back(path + ": " + e.what());
         return false;
@@ -171,13 +171,13 @@ bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c
         }
         else if (key == "textureImpact" || key == "emission" || key == "tiling")
         {
-            if (!value.is_number())
+            float f = 0;
+            if (!json_to_float(value, f))
             {
-                c.error(key + " must be a number");
+                c.error(key + " must be a number within the range of a 32-bit float");
                 ok = false;
                 continue;
             }
-            float f = value.get<float>();
             if (key == "tiling")
                 m->texture_scale = {f, f};
             else
@@ -199,11 +199,12 @@ bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c
         {
             for (const auto& [prop, f] : value.items())
             {
-                if (f.is_number())
-                    m->set_float(prop, f.get<float>());
+                if (float x = 0; json_to_float(f, x))
+                    m->set_float(prop, x);
                 else
                 {
-                    c.error("float property " + prop + " must be a number");
+                    c.error("float property " + prop +
+                            " must be a number within the range of a 32-bit float");
                     ok = false;
                 }
             }

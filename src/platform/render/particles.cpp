@@ -18,20 +18,19 @@ GW_RECORD(ParticleBurst)
 
 bool FieldCodec<FloatRange>::load(const Json& j, FloatRange& v, LoadContext& c)
 {
-    if (j.is_number())
+    if (j.is_number() && json_to_float(j, v.min))
     {
-        v.min = v.max = j.get<float>();
+        v.max = v.min;
         return true;
     }
-    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
+    if (j.is_array() && j.size() == 2 && json_to_float(j[0], v.min) && json_to_float(j[1], v.max))
     {
-        v = {j[0].get<float>(), j[1].get<float>()};
         if (v.min <= v.max)
             return true;
         c.error("the range's first number is above its second");
         return false;
     }
-    c.error("expected a number or [min, max]");
+    c.error("expected a number or [min, max] within the range of a 32-bit float");
     return false;
 }
 
