@@ -1,4 +1,8 @@
 // A scene whose data is refused: the run cannot silently go on with nothing in it.
+#include "platform/app/scene_refusal.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
+#include "platform/ui/graphic.h"
 #include "scenario/game_run.h"
 
 #include <gtest/gtest.h>
@@ -28,4 +32,24 @@ TEST(SceneRefusal, ARefusedFirstSceneEndsTheRunAndALaterOneGoesBackToTheMenu)
     EXPECT_NE(later.report["log"].dump().find("scene 2 could not be loaded: back to the main menu"),
               std::string::npos)
         << later.report["log"].dump(1);
+}
+
+TEST(SceneRefusal, AWindowShowsTheFaultsOnScreenAndKeepsRunning)
+{
+    platform::World world;
+    platform::AssetLibrary library(GW_FIXTURES "/refusal");
+    platform::SceneRefusals refusals(library);
+    refusals.set_windowed(true);
+    platform::install_scene_builder(
+        world, library, [&](platform::World& w, int index, const std::vector<std::string>& f) {
+            refusals.refused(w, index, f);
+        });
+    EXPECT_FALSE(world.load_scene_now(2));
+    EXPECT_TRUE(refusals.fatal());
+    EXPECT_FALSE(refusals.ends_run());
+    platform::Object* faults = world.find("Faults");
+    ASSERT_TRUE(faults);
+    const platform::Text* text = faults->get_component<platform::Text>();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->text.find("broken.json: not valid JSON"), std::string::npos) << text->text;
 }
