@@ -71,3 +71,54 @@ TEST(FontCache, ReadsBackWhatWasBakedAndRebakesAnythingElse)
     set_font_cache_folder("");
     std::filesystem::remove_all(folder);
 }
+
+TEST(TextLayout, WrapsAtWordsBreaksAtNewlinesAndReusesItsBuffers)
+{
+    const Font* font = default_font();
+    ASSERT_TRUE(font);
+    const float size = 20, line_h = font->line_height() * size / Font::kBaseSize;
+    const float hello = measure_text(*font, "hello", size);
+    const glm::vec4 rect{0, 0, hello + 2, 200};
+    auto lines_of = [&](const std::vector<PlacedGlyph>& g) {
+        int lines = 0;
+        float last = 1e9f;
+        for (const PlacedGlyph& p : g)
+            if (p.rect.y < last - line_h * 0.5f) // a lower baseline: a new line
+                ++lines, last = p.rect.y;
+        return lines;
+    };
+    struct Case
+    {
+        const char* text;
+        bool wrap;
+        int glyphs, lines;
+    };
+    const Case cases[] = {
+        {"hello world", true, 10, 2},
+        {"hello world", false, 10, 1},
+        {"hello     world", true, 10, 2}, // the spaces at the break go
+        {"a\nb", true, 2, 2},
+        {"hello", true, 5, 1},
+        {"", true, 0, 0},
+    };
+    TextLayout reused;
+    for (int pass = 0; pass < 2; ++pass) // the second pass lays out over older, longer results
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.text);
+            layout_text(*font, c.text, size, rect, TextAnchor::UpperRight, c.wrap, reused);
+            std::vector<PlacedGlyph> fresh =
+                layout_text(*font, c.text, size, rect, TextAnchor::UpperRight, c.wrap);
+            ASSERT_EQ(reused.glyphs.size(), fresh.size());
+            for (size_t i = 0; i < fresh.size(); ++i)
+                EXPECT_EQ(reused.glyphs[i].rect, fresh[i].rect);
+            EXPECT_EQ(int(fresh.size()), c.glyphs);
+            EXPECT_EQ(lines_of(fresh), c.lines);
+        }
+    // Right-aligned, a line that wrapped keeps no trailing spaces: both texts land alike.
+    auto one = layout_text(*font, "hello world", size, rect, TextAnchor::UpperRight, true);
+    auto spaced = layout_text(*font, "hello     world", size, rect, TextAnchor::UpperRight, true);
+    ASSERT_EQ(one.size(), spaced.size());
+    for (size_t i = 0; i < one.size(); ++i)
+        EXPECT_EQ(one[i].rect, spaced[i].rect) << i;
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 #include <thread>
@@ -305,40 +306,40 @@ const Font* default_font(bool bold)
 
 namespace
 {
-struct Line
+// Width of a then b, read as one run of text (kerned across the join), base pixels.
+float advance_of(const Font& f, std::span<const uint32_t> a, std::span<const uint32_t> b = {})
 {
-    std::vector<uint32_t> cps;
-    float width = 0;
-};
-
-float advance_of(const Font& f, const std::vector<uint32_t>& cps)
-{
+    const size_t n = a.size() + b.size();
+    auto at = [&](size_t i) { return i < a.size() ? a[i] : b[i - a.size()]; };
     float w = 0;
-    for (size_t i = 0; i < cps.size(); ++i)
-        w += f.glyph(cps[i]).advance + (i + 1 < cps.size() ? f.kerning(cps[i], cps[i + 1]) : 0);
+    for (size_t i = 0; i < n; ++i)
+        w += f.glyph(at(i)).advance + (i + 1 < n ? f.kerning(at(i), at(i + 1)) : 0);
     return w;
 }
 
-std::vector<Line> break_lines(const Font& font, std::string_view text, float scale, float width,
-                              bool wrap)
+// Lines go into one codepoint buffer, the line being filled always at its end.
+void break_lines(const Font& font, std::string_view text, float scale, float width, bool wrap,
+                 TextLayout& out)
 {
-    std::vector<Line> lines(1);
-    std::vector<uint32_t> word;
+    out.cps.clear();
+    out.word.clear();
+    out.lines.assign(1, {0, 0, 0});
+    auto line_cps = [&] {
+        return std::span<const uint32_t>(out.cps).subspan(out.lines.back().begin);
+    };
     auto flush_word = [&] {
-        if (word.empty())
+        if (out.word.empty())
             return;
-        Line& line = lines.back();
-        std::vector<uint32_t> trial = line.cps;
-        trial.insert(trial.end(), word.begin(), word.end());
-        if (wrap && !line.cps.empty() && advance_of(font, trial) * scale > width + 0.5f)
+        if (wrap && !line_cps().empty() &&
+            advance_of(font, line_cps(), out.word) * scale > width + 0.5f)
         {
-            while (!line.cps.empty() && line.cps.back() == ' ')
-                line.cps.pop_back();
-            lines.push_back({word, 0});
+            while (!line_cps().empty() && out.cps.back() == ' ')
+                out.cps.pop_back();
+            out.lines.back().end = out.cps.size();
+            out.lines.push_back({out.cps.size(), 0, 0});
         }
-        else
-            line.cps = std::move(trial);
-        word.clear();
+        out.cps.insert(out.cps.end(), out.word.begin(), out.word.end());
+        out.word.clear();
     };
     for (size_t i = 0; i < text.size();)
     {
@@ -346,31 +347,34 @@ std::vector<Line> break_lines(const Font& font, std::string_view text, float sca
         if (cp == '\n')
         {
             flush_word();
-            lines.push_back({});
+            out.lines.back().end = out.cps.size();
+            out.lines.push_back({out.cps.size(), 0, 0});
         }
         else if (cp == ' ')
         {
             flush_word();
-            lines.back().cps.push_back(' ');
+            out.cps.push_back(' ');
         }
         else if (cp != '\r')
-            word.push_back(cp);
+            out.word.push_back(cp);
     }
     flush_word();
-    for (Line& l : lines)
-        l.width = advance_of(font, l.cps) * scale;
-    return lines;
+    out.lines.back().end = out.cps.size();
+    for (TextLayout::Line& l : out.lines)
+        l.width =
+            advance_of(font, std::span<const uint32_t>(out.cps).subspan(l.begin, l.end - l.begin)) *
+            scale;
 }
 } // namespace
 
-std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, float size,
-                                     glm::vec4 rect, TextAnchor anchor, bool wrap)
+void layout_text(const Font& font, std::string_view text, float size, glm::vec4 rect,
+                 TextAnchor anchor, bool wrap, TextLayout& out)
 {
-    std::vector<PlacedGlyph> out;
+    out.glyphs.clear();
     const float scale = size / Font::kBaseSize;
-    std::vector<Line> lines = break_lines(font, text, scale, rect.z, wrap);
+    break_lines(font, text, scale, rect.z, wrap, out);
     const float line_h = font.line_height() * scale;
-    const float block_h = line_h * float(lines.size());
+    const float block_h = line_h * float(out.lines.size());
     const int a = int(anchor);
     const int column = a % 3, row = a / 3;
     // Baseline of the first line.
@@ -379,31 +383,40 @@ std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, fl
                       : row == 1 ? top - (rect.w - block_h) * 0.5f
                                  : rect.y + block_h;
     float baseline = block_top - font.ascent() * scale;
-    for (const Line& line : lines)
+    for (const TextLayout::Line& line : out.lines)
     {
         float x = column == 0   ? rect.x
                   : column == 1 ? rect.x + (rect.z - line.width) * 0.5f
                                 : rect.x + rect.z - line.width;
-        for (size_t i = 0; i < line.cps.size(); ++i)
+        for (size_t i = line.begin; i < line.end; ++i)
         {
-            const Glyph& g = font.glyph(line.cps[i]);
+            const Glyph& g = font.glyph(out.cps[i]);
             if (g.box.z > g.box.x)
-                out.push_back({{x + g.box.x * scale, baseline + g.box.y * scale,
-                                x + g.box.z * scale, baseline + g.box.w * scale},
-                               g.uv});
+                out.glyphs.push_back({{x + g.box.x * scale, baseline + g.box.y * scale,
+                                       x + g.box.z * scale, baseline + g.box.w * scale},
+                                      g.uv});
             x += g.advance * scale;
-            if (i + 1 < line.cps.size())
-                x += font.kerning(line.cps[i], line.cps[i + 1]) * scale;
+            if (i + 1 < line.end)
+                x += font.kerning(out.cps[i], out.cps[i + 1]) * scale;
         }
         baseline -= line_h;
     }
-    return out;
+}
+
+std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, float size,
+                                     glm::vec4 rect, TextAnchor anchor, bool wrap)
+{
+    TextLayout layout;
+    layout_text(font, text, size, rect, anchor, wrap, layout);
+    return std::move(layout.glyphs);
 }
 
 float measure_text(const Font& font, std::string_view text, float size)
 {
+    TextLayout layout;
+    break_lines(font, text, size / Font::kBaseSize, 0, false, layout);
     float best = 0;
-    for (const auto& l : break_lines(font, text, size / Font::kBaseSize, 0, false))
+    for (const TextLayout::Line& l : layout.lines)
         best = std::max(best, l.width);
     return best;
 }

@@ -80,6 +80,22 @@ struct PlacedGlyph
     glm::vec4 uv;   // as in Glyph
 };
 
+// A layout's buffers: laying text out into the same one again allocates nothing once they have
+// grown to the text's size (the interface lays every label out each frame).
+struct TextLayout
+{
+    struct Line
+    {
+        size_t begin, end; // into cps
+        float width;       // pixels
+    };
+    std::vector<PlacedGlyph> glyphs; // the result
+    std::vector<uint32_t> cps, word;
+    std::vector<Line> lines;
+};
+void layout_text(const Font& font, std::string_view text, float size, glm::vec4 rect,
+                 TextAnchor anchor, bool wrap, TextLayout& out);
+
 // Lays UTF-8 text out in a rectangle (x, y = its bottom-left, pixels): words wrap at the width
 // when `wrap` is set, '\n' breaks lines, and the block is placed by `anchor`.
 std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, float size,

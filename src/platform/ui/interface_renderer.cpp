@@ -130,8 +130,8 @@ void InterfaceRenderer::draw_text(const InterfaceElement& e)
     if (size.x <= 0 || size.y <= 0)
         return;
     const vec2* corners = e.rect->screen_corners();
-    auto glyphs = layout_text(*font, t.text, float(t.fontSize), {0, 0, size.x, size.y},
-                              TextAnchor(int(t.alignment)), t.wrap);
+    layout_text(*font, t.text, float(t.fontSize), {0, 0, size.x, size.y},
+                TextAnchor(int(t.alignment)), t.wrap, layout_);
     UiQuad q;
     q.text = true;
     q.color = t.color;
@@ -140,7 +140,7 @@ void InterfaceRenderer::draw_text(const InterfaceElement& e)
         q.outline = t.outlineColor;
         q.outline_width = std::clamp(t.outlineWidth, 0.0f, 0.45f);
     }
-    for (const PlacedGlyph& g : glyphs)
+    for (const PlacedGlyph& g : layout_.glyphs)
     {
         float u0 = g.rect.x / size.x, u1 = g.rect.z / size.x;
         float v0 = g.rect.y / size.y, v1 = g.rect.w / size.y;

@@ -2,6 +2,7 @@
 // button's state tint on its image. Needs a GL context; the window backend adds it as an overlay.
 #pragma once
 
+#include "platform/ui/font.h"
 #include "platform/ui/interface.h"
 #include "platform/ui/ui_batch.h"
 
@@ -27,6 +28,7 @@ private:
     World& world_;
     std::unique_ptr<UiBatch> batch_;
     std::vector<InterfaceElement> elements_;
+    TextLayout layout_; // each label's in turn, kept for its buffers
     int drawn_ = 0;
 };
 } // namespace platform
