@@ -154,6 +154,9 @@ TEST(Flow, EveryRecordOfTheReportCarriesTheStepsFrame)
     ASSERT_GE(report["scenes"].size(), 2u);
     EXPECT_EQ(report["scenes"][0]["frame"], 0);
     EXPECT_EQ(report["scenes"][1]["frame"], 0);
+    // Headless: the first finished menu frame is timed, and there is no buffer swap to time.
+    EXPECT_GT(report["firstFrameSeconds"].get<double>(), 0.0);
+    EXPECT_FALSE(report.contains("presentMs"));
 
     auto frame_of_log = [&](const std::string& text) {
         for (const json& l : report["log"])

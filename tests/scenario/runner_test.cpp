@@ -158,3 +158,44 @@ TEST(Runner, AudioOutWritesTheRunsMixOrRefusesBeforeTheRun)
         << unwritable.output;
     EXPECT_FALSE(unwritable.report.is_object()); // refused before any scene ran
 }
+
+TEST(Runner, ScreenshotAtAFrameOrAtAGameTime)
+{
+    // At 1/60 s a frame, 0.05 s of game time is reached at the end of frame 2.
+    const std::pair<const char*, int> cases[] = {{"--at-frame 3", 3}, {"--at 0.05", 2}};
+    for (const auto& [when, frame] : cases)
+    {
+        SCOPED_TRACE(when);
+        const std::string shot = std::string(GW_BINARY_DIR) + "/scenario_tmp/shot/shot.png";
+        GameRun r = run_game("shot", "--frames 6 --screenshot " + shot + " " + when);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        int logged = -1;
+        for (const json& l : r.report["log"])
+            if (l["text"] == "screenshot written to " + shot)
+                logged = l["frame"];
+        EXPECT_EQ(logged, frame) << r.report["log"].dump(1);
+    }
+}
+
+TEST(Runner, AWindowRunReportsWholeFramesAndItsFirstMenuFrame)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xvfb-run";
+    const std::string dir = scenario::temp_dir("window_run");
+    const std::string cmd = "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x720x24' " +
+                            std::string(GW_BINARY_DIR) + "/getaway --frames 20 --data-dir " + dir +
+                            "/data --report " + dir + "/report.json > " + dir + "/out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/report.json");
+    json report = json::parse(in, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    ASSERT_TRUE(report.contains("presentMs")) << report.dump(1).substr(0, 2000);
+    const json& present = report["presentMs"];
+    EXPECT_GT(present["p50"].get<double>(), 0.0);
+    // A whole frame holds the game's own work and the buffer swap.
+    EXPECT_GE(present["max"].get<double>(), report["frameMs"]["max"].get<double>());
+    ASSERT_TRUE(report.contains("firstFrameSeconds"));
+    EXPECT_GT(report["firstFrameSeconds"].get<double>(), 0.0);
+    EXPECT_LE(report["firstFrameSeconds"].get<double>(), report["realSeconds"].get<double>() + 1);
+}

@@ -500,8 +500,9 @@ int run_main(int argc, char** argv)
         for (const auto& [name, value] : {std::pair{"--record", &record}, {"--replay", &replay}})
             if (!value->empty())
                 throw CLI::ValidationError(name, "not available yet");
-        for (const auto& [name, path] :
-             {std::pair{"--report", &o.report}, {"--screenshot", &o.screenshot}})
+        for (const auto& [name, path] : {std::pair{"--report", &o.report},
+                                         {"--screenshot", &o.screenshot},
+                                         {"--audio-out", &o.audio_out}})
         {
             std::error_code ec;
             std::filesystem::path folder = std::filesystem::path(*path).parent_path();
