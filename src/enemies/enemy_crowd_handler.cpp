@@ -3,6 +3,8 @@
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_handler.h"
+#include "enemies/car_animation_movement.h"
+#include "enemies/car_module_handler.h"
 #include "enemies/crowd_queries.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/flow_report.h"
@@ -57,6 +59,7 @@ GW_COMPONENT(EnemyCrowdHandler)
     GW_FIELD(currentViewType);
     GW_FIELD(currentPositionPattern);
     GW_FIELD(enemyModuleHandlers);
+    GW_CHECK(check_load);
     GW_OP(GenerateWave);
     GW_OP(SetEnemyModulePositions);
     GW_OP(RemoveEnemyFromCrowd);
@@ -75,57 +78,89 @@ void EnemyCrowdHandler::awake()
 
 void EnemyCrowdHandler::start()
 {
-    check_data();
     GenerateWave();
 }
 
-// Names every fault of the wave data once, when the scene starts; building a wave skips the slots
-// these faults touch.
-bool EnemyCrowdHandler::check_data()
+// The wave data must fit the waves, or a wave could be left with no units and no way to the next:
+// refused when the file loads, naming the field. The unit templates are checked for what the
+// spawner and the movement reach on them.
+void EnemyCrowdHandler::check_load(std::span<platform::Object* const>,
+                                   std::vector<std::string>& problems) const
 {
-    bool ok = true;
     auto fault = [&](const std::string& field, const std::string& text) {
-        platform::report_fault(*this, field, text);
-        ok = false;
+        problems.push_back(field + ": " + text);
     };
+    const auto& type_names = platform::enum_info<VehicleTypes>();
+    for (size_t t = 0; t < enemyList.size(); ++t)
+    {
+        const std::string field = "enemyList[" + std::to_string(t) + "]";
+        const platform::Object* tmpl = enemyList[t].get();
+        if (!tmpl)
+            continue; // the field's own rules name a missing reference
+        const EnemyModuleHandler* unit = tmpl->get_component<EnemyModuleHandler>();
+        if (!unit || !tmpl->get_component<DestructionModuleHandler>())
+        {
+            fault(field,
+                  "template \"" + tmpl->name +
+                      "\" needs an EnemyModuleHandler and a DestructionModuleHandler on its root");
+            continue;
+        }
+        const CarAnimationMovement* drive =
+            unit->carModuleHandler ? unit->carModuleHandler->carAnimationMovement.get() : nullptr;
+        const size_t d = static_cast<size_t>(unit->difficulty);
+        if (drive && drive->carType == CarAnimationMovement::CarType::Normal &&
+            d >= drive->bashTimerDifficulty.size())
+            fault(field,
+                  "template \"" + tmpl->name + "\" is " +
+                      std::string(platform::enum_info<EnemyModuleHandler::Difficulty>().name_of(
+                          static_cast<int>(d))) +
+                      " but its CarAnimationMovement.bashTimerDifficulty has " +
+                      std::to_string(drive->bashTimerDifficulty.size()) + " entries");
+    }
     for (size_t w = 0; w < waveDatas.size(); ++w)
     {
         const WaveData& wave = waveDatas[w];
         const std::string field = "waveDatas[" + std::to_string(w) + "]";
         if (wave.enemyTypes.empty())
-            fault(field + ".enemyTypes", "a scripted wave with no units");
+            fault(field + ".enemyTypes", "a scripted wave with no units could never end");
         for (size_t i = 0; i < wave.enemyTypes.size(); ++i)
         {
-            int t = static_cast<int>(wave.enemyTypes[i]) - 1;
-            if (t < 0 || t >= static_cast<int>(enemyList.size()) || !enemyList[t])
+            const int t = static_cast<int>(wave.enemyTypes[i]) - 1;
+            if (t < 0 || t >= static_cast<int>(enemyList.size()))
                 fault(field + ".enemyTypes[" + std::to_string(i) + "]",
-                      std::string(platform::enum_info<VehicleTypes>().name_of(t + 1)) +
-                          " has no template in enemyList");
+                      std::string(type_names.name_of(t + 1)) + " has no template in enemyList (" +
+                          std::to_string(enemyList.size()) + " templates)");
         }
         const WavePatternModuleData* p = pattern(wave.viewType, wave.positionPattern);
+        const std::string pattern_name(
+            platform::enum_info<PositionPattern>().name_of(static_cast<int>(wave.positionPattern)));
         if (!p)
-            fault(field, "its view has no pattern " +
-                             std::string(platform::enum_info<PositionPattern>().name_of(
-                                 static_cast<int>(wave.positionPattern))));
+            fault(field + ".positionPattern", "view " +
+                                                  std::to_string(static_cast<int>(wave.viewType)) +
+                                                  " has no pattern " + pattern_name);
         else if (p->startPosPoints.size() < wave.enemyTypes.size() ||
                  p->targetPosPoints.size() < wave.enemyTypes.size())
-            fault(field, "its pattern has fewer start or target points than units");
+            fault(field, "pattern " + pattern_name + " of view " +
+                             std::to_string(static_cast<int>(wave.viewType)) + " has " +
+                             std::to_string(
+                                 std::min(p->startPosPoints.size(), p->targetPosPoints.size())) +
+                             " points for " + std::to_string(wave.enemyTypes.size()) + " units");
     }
     for (int view = 0; view < 2; ++view)
     {
         const WavePatternModuleData* p =
             pattern(static_cast<ViewType>(view), PositionPattern::common);
-        size_t need = static_cast<size_t>((view == 0 ? kSideViewUnits : kBackViewUnits)[1] - 1);
+        const size_t need =
+            static_cast<size_t>((view == 0 ? kSideViewUnits : kBackViewUnits)[1] - 1);
         if (!p || p->startPosPoints.size() < need || p->targetPosPoints.size() < need)
             fault("viewViseWavePositionPatterns[" + std::to_string(view) + "]",
                   "random waves need a common pattern with " + std::to_string(need) +
                       " start and target points");
     }
-    return ok;
 }
 
-const EnemyCrowdHandler::WavePatternModuleData* EnemyCrowdHandler::pattern(ViewType view,
-                                                                           PositionPattern which)
+const EnemyCrowdHandler::WavePatternModuleData* EnemyCrowdHandler::pattern(
+    ViewType view, PositionPattern which) const
 {
     size_t v = static_cast<size_t>(view), p = static_cast<size_t>(which);
     if (v >= viewViseWavePositionPatterns.size() ||
@@ -161,7 +196,7 @@ void EnemyCrowdHandler::GenerateWave()
             scripted
                 ? static_cast<int>(waveDatas[static_cast<size_t>(waveNumber)].enemyTypes[slot]) - 1
                 : random.range(0, static_cast<int>(enemyList.size()));
-        // Faults of the data were named when the scene started; here the slot is only skipped.
+        // Faults of the data are refused at load; a slot past a list set in play is skipped.
         if (index < 0 || index >= static_cast<int>(enemyList.size()) || !enemyList[index] ||
             !slots || slot >= slots->startPosPoints.size() || !slots->startPosPoints[slot])
             continue;
@@ -198,7 +233,7 @@ void EnemyCrowdHandler::SetEnemyModulePositions()
     for (size_t i = 0; i < enemyModuleHandlers.size(); ++i)
     {
         if (!slots || i >= slots->targetPosPoints.size())
-            return; // named when the scene started
+            return; // refused at load
         if (enemyModuleHandlers[i])
             enemyModuleHandlers[i]->RepositionModule(slots->targetPosPoints[i],
                                                      kFirstFollowDelay +

@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,15 @@ public:
     platform::vec3 GetEnemyPosForAttack();
     platform::vec3 GetEnemyPosForAttack(platform::vec3 origin, float range);
 
+    // Refuses wave data that breaks the limits the waves rely on.
+    void check_load(std::span<platform::Object* const> file_roots,
+                    std::vector<std::string>& problems) const;
+
     int waves_built = 0; // waves built in this scene, for the run report
 
 private:
     void awake() override;
     void start() override;
-    const WavePatternModuleData* pattern(ViewType view, PositionPattern which);
-    bool check_data();
+    const WavePatternModuleData* pattern(ViewType view, PositionPattern which) const;
 };
 } // namespace game

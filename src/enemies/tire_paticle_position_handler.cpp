@@ -15,6 +15,16 @@ GW_COMPONENT(TirePaticlePositionHandler)
     GW_FIELD(startOffset);
     GW_OP(ToggleParticle);
     GW_OP(StopTireParticle);
+    GW_CHECK(check_load);
+}
+
+// A vehicle built another way would leave the effect without a wheel to follow: refused at load.
+void TirePaticlePositionHandler::check_load(std::span<platform::Object* const>,
+                                            std::vector<std::string>& problems) const
+{
+    if (!find_wheel(object()))
+        problems.push_back("targetTransform: no wheel " + std::to_string(object().sibling_index()) +
+                           " in the first child of the effects' parent");
 }
 
 platform::Object* TirePaticlePositionHandler::find_wheel(const platform::Object& effect)

@@ -7,6 +7,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+#include <span>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -33,6 +35,8 @@ public:
     // one container, and the first child of that container's parent holds the wheels in the same
     // order. None when the vehicle is not built that way.
     static platform::Object* find_wheel(const platform::Object& effect);
+    void check_load(std::span<platform::Object* const> file_roots,
+                    std::vector<std::string>& problems) const;
 
 private:
     void start() override;

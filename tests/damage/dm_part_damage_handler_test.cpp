@@ -208,8 +208,9 @@ TEST(DMPartDamageHandler, BombPushOnlyWhenTheHitBreaksThePartOff)
 TEST(DMPartDamageHandler, ShotOffRightFrontTyre)
 {
     // Parts list: element 4 is the car body that takes the extra spin.
+    // The effects follow their wheels: both sit under one rig whose first child holds the wheels.
     const std::string wheels = R"(
-        {"name": "Wheels", "children": [
+        {"name": "Rig", "children": [{"name": "Wheels", "children": [
             {"name": "WheelFL", "children": [)" +
                                part("TyreFL", 500, "CarTire") + R"(]},
             {"name": "WheelFR", "children": [)" +
@@ -218,7 +219,7 @@ TEST(DMPartDamageHandler, ShotOffRightFrontTyre)
             {"name": "SmokeFL", "id": "smokeFL", "components": [{"type": "TirePaticlePositionHandler"}]},
             {"name": "SmokeFR", "id": "smokeFR", "components": [{"type": "TirePaticlePositionHandler"}]},
             {"name": "SparksFL", "id": "sparksFL", "active": false},
-            {"name": "SparksFR", "id": "sparksFR", "active": false}]},)";
+            {"name": "SparksFR", "id": "sparksFR", "active": false}]}]},)";
     std::string scene = unit({part("Door", 30), part("Bonnet", 30), part("Driver", 30),
                               part("Bar", 30), part("Body", 500, "CarUpperBody")},
                              "Body", "Enemy", wheels, {"TyreFL", "TyreFR"},

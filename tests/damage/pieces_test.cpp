@@ -37,7 +37,8 @@ std::string car_piece(const std::string& name, const std::string& kind, int heal
            kind + R"(", "health": )" + std::to_string(health) + damage_clip(name) + "]}";
 }
 
-// A car with two wheels (each a wheel object holding its tyre piece) and the pieces given.
+// A car with two wheels (each a wheel object holding its tyre piece), their tyre effects in the
+// same order, and the pieces given.
 std::string car(const std::string& pieces, bool destroyed = false)
 {
     return R"({"objects": [
@@ -48,12 +49,13 @@ std::string car(const std::string& pieces, bool destroyed = false)
             "tireSpakleParticles": ["#sparks0", "#sparks1"]},
             {"type": "Rigidbody", "isKinematic": true}],
          "children": [
-            {"name": "Wheel0", "children": [)" +
+            {"name": "Wheels", "children": [{"name": "Wheel0", "children": [)" +
            car_piece("Tyre0", "Tire", 20) + R"(]},
             {"name": "Wheel1", "children": [)" +
-           car_piece("Tyre1", "Tire", 20) + R"(]},
+           car_piece("Tyre1", "Tire", 20) + R"(]}]},
+            {"name": "Effects", "children": [
             {"name": "Smoke0", "id": "smoke0", "components": [{"type": "TirePaticlePositionHandler"}]},
-            {"name": "Smoke1", "id": "smoke1", "components": [{"type": "TirePaticlePositionHandler"}]},
+            {"name": "Smoke1", "id": "smoke1", "components": [{"type": "TirePaticlePositionHandler"}]}]},
             {"name": "Sparks0", "id": "sparks0", "active": false},
             {"name": "Sparks1", "id": "sparks1", "active": false})" +
            pieces + "]}]}";
@@ -158,11 +160,12 @@ std::string bike(const std::string& rider_health = "30")
         {"name": "Bike", "components": [{"type": "BikeEnemyModuleHandler",
             "tireParticleSystems": ["#smoke0/TirePaticlePositionHandler", "#smoke1/TirePaticlePositionHandler"],
             "destroyedTire": ["#rim0", "#rim1"]}],
-         "children": [)" +
-           bike_piece("Front", "Tire", 10) + ", " + bike_piece("Back", "Tire", 10) + ", " +
+         "children": [{"name": "Wheels", "children": [)" +
+           bike_piece("Front", "Tire", 10) + ", " + bike_piece("Back", "Tire", 10) + R"(]}, )" +
            bike_piece("Pipe", "ExPipe", 10) + R"(,
+            {"name": "Effects", "children": [
             {"name": "Smoke0", "id": "smoke0", "components": [{"type": "TirePaticlePositionHandler"}]},
-            {"name": "Smoke1", "id": "smoke1", "components": [{"type": "TirePaticlePositionHandler"}]},
+            {"name": "Smoke1", "id": "smoke1", "components": [{"type": "TirePaticlePositionHandler"}]}]},
             {"name": "Rim0", "id": "rim0", "active": false},
             {"name": "Rim1", "id": "rim1", "active": false},
             {"name": "Seat", "transform": {"position": [0, 3, 0]}, "children": [)" +

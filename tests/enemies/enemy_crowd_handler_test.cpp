@@ -50,7 +50,8 @@ std::string unit_template(const std::string& id, const std::string& kind, float 
                           : R"("carModuleHandler": "#)" + id + R"(/CarModuleHandler"},
                                {"type": "CarModuleHandler", "carAnimationMovement": "#)" +
                                 id + R"(/CarAnimationMovement"},
-                               {"type": "CarAnimationMovement", "carType": ")" +
+                               {"type": "CarAnimationMovement", "bashTimerDifficulty": [3],
+                                "carType": ")" +
                                 car_type + "\"},";
     return R"({"name": ")" + id + R"(", "id": ")" + id + R"(", "active": false, "components": [
         {"type": "EnemyModuleHandler", "enemyModule": ")" +
@@ -334,20 +335,32 @@ TEST(EnemyCrowdHandler, PositionQueriesFindTheNearestUnitOnlyFromTheFirst)
     EXPECT_EQ(seen.size(), 2u) << "any unit of the wave can be picked (two share a position)";
 }
 
-TEST(EnemyCrowdHandler, FaultyWaveDataIsNamedAndSkipped)
+TEST(EnemyCrowdHandler, WaveDataThatCannotMakeItsWavesIsRefusedAtLoad)
 {
-    // Slot 1 has no template, wave 1 is empty: both are named at the start; the faulty slot is
-    // skipped and the empty wave gives way to the next one.
-    Waves f(wave(R"("PoliceCarEasy", "JeepMedium")") + ", " + wave("") + ", " +
-            wave(R"("BikeEasy")"));
-    std::vector<std::string> faults = f.spawner_faults();
-    ASSERT_GE(faults.size(), 2u);
-    EXPECT_NE(faults[0].find("waveDatas[0].enemyTypes[1]"), std::string::npos) << faults[0];
-    EXPECT_NE(faults[0].find("JeepMedium"), std::string::npos) << faults[0];
-    EXPECT_NE(faults[1].find("waveDatas[1].enemyTypes"), std::string::npos) << faults[1];
-    ASSERT_EQ(f.units().size(), 1u);
-    f.kill_wave();
-    ASSERT_EQ(f.units().size(), 1u);
-    EXPECT_EQ(Waves::kind(f.units()[0]), "Bike");
-    EXPECT_EQ(f.spawner().waveNumber, 3);
+    struct Case
+    {
+        const char* what;
+        std::string waves;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"a slot with no template", wave(R"("PoliceCarEasy", "JeepMedium")"),
+         "waveDatas[0].enemyTypes[1]: JeepMedium has no template"},
+        {"a None slot", wave(R"("None")"), "waveDatas[0].enemyTypes[0]: None"},
+        {"an empty wave", wave(""), "waveDatas[0].enemyTypes: a scripted wave with no units"},
+        {"a pattern the view lacks", wave(R"("PoliceCarEasy")", "BackView", "Pattern1"),
+         "waveDatas[0].positionPattern: view 1 has no pattern Pattern1"},
+        {"more units than points",
+         wave(R"("PoliceCarEasy", "PoliceCarEasy", "PoliceCarEasy", "PoliceCarEasy")"),
+         "waveDatas[0]: pattern common of view 0 has 3 points for 4 units"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HeadlessWorld w;
+        EXPECT_FALSE(w.load_text(scene(c.waves)));
+        EXPECT_NE(w.all_errors().find(std::string("EnemyCrowdHandler.") + c.field),
+                  std::string::npos)
+            << w.all_errors();
+    }
 }
