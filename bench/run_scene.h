@@ -24,7 +24,7 @@ struct RunScene
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     game::Autoplay bot;
     platform::World world;
-    std::string error; // empty after construction: the run scene is loaded and ran a frame
+    std::string error; // set when the assets or the run scene do not load
 
     RunScene()
     {
@@ -41,10 +41,16 @@ struct RunScene
         platform::install_scene_builder(world, library);
         world.subsystem<platform::InterfaceEvents>();
         world.before_input_sample = [this] { bot.step(world); };
-        if (!world.load_scene_now(2))
+    }
+    // Loads the run scene and runs its first frame (after a renderer, if any, is attached).
+    bool start()
+    {
+        if (error.empty() && !world.load_scene_now(2))
             error = "the run scene did not load";
-        else
-            world.frame(dt);
+        if (!error.empty())
+            return false;
+        world.frame(dt);
+        return true;
     }
     RunScene(const RunScene&) = delete;
     RunScene& operator=(const RunScene&) = delete;

@@ -13,7 +13,7 @@ constexpr int kMeasuredFrames = 60 * 60; // a minute of play
 void BM_RunSceneSteady(benchmark::State& state)
 {
     bench::RunScene run;
-    if (!run.error.empty())
+    if (!run.start())
     {
         state.SkipWithError(run.error.c_str());
         return;
