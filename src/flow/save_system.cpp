@@ -64,7 +64,7 @@ bool SaveSystem::save(const std::string& path, const SaveSource& match)
 std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSource& current)
 {
     platform::DiskWriter& writer = platform::disk_writer();
-    writer.flush(); // this process's own last save first
+    writer.settle(path); // this process's own last save first
     if (writer.held(path))
         return current.save_record(); // unreadable this session; said when it was found
     platform::FileSystem& fs = platform::file_system();
@@ -110,7 +110,7 @@ std::optional<DataHolder> SaveSystem::load(const std::string& path, const SaveSo
 
 std::optional<DataHolder> SaveSystem::peek(const std::string& path)
 {
-    platform::disk_writer().flush();
+    platform::disk_writer().settle(path);
     DataHolder record;
     std::string problem;
     int read_error = 0;

@@ -145,6 +145,7 @@ void DiskWriter::run()
         Job job = std::move(first->second);
         pending_.erase(first);
         busy_ = true;
+        writing_ = path;
         lock.unlock();
 
         const std::string bytes = job.produce ? job.produce() : std::move(job.bytes);
@@ -157,14 +158,14 @@ void DiskWriter::run()
 
         lock.lock();
         busy_ = false;
+        writing_.clear();
         ++writes_;
         if (!ok)
         {
             failed_ = true;
             faults_.push_back(std::move(fault));
         }
-        if (pending_.empty())
-            done_.notify_all();
+        done_.notify_all(); // flush waits for all, settle for one path
     }
 }
 
@@ -186,6 +187,20 @@ bool DiskWriter::flush()
     }
     deliver(faults);
     return ok;
+}
+
+void DiskWriter::settle(const std::string& path)
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (pending_.count(path) > 0)
+        {
+            wake_now_ = true;
+            wake_.notify_one();
+        }
+        done_.wait(lock, [&] { return pending_.count(path) == 0 && writing_ != path; });
+    }
+    poll();
 }
 
 void DiskWriter::poll()

@@ -49,6 +49,8 @@ public:
     // failures. True when all of those writes succeeded. The game calls it only where it may
     // wait: at exit, and before reading a file back.
     bool flush();
+    // Waits only until `path` is neither queued nor being written (before reading it back).
+    void settle(const std::string& path);
     // Logs the failures of finished writes; the game thread calls it once a frame, so that log
     // lines are written on the thread that records them.
     void poll();
@@ -101,6 +103,7 @@ private:
     std::uint64_t writes_ = 0;
     bool failed_ = false; // a write failed since the last flush
     bool busy_ = false;
+    std::string writing_; // the path being written while busy_
     bool wake_now_ = false;
     bool stop_ = false;
     std::thread thread_;
