@@ -85,6 +85,10 @@ platform::RoutineHandle SlowMotionManager::pauseGameCoroutine()
 
 platform::Routine SlowMotionManager::pause_game()
 {
+    // Asked for from the end of a frame (the experience bar counts there), that frame's end is
+    // now: the pause must not let one more frame of game time pass.
+    if (world().scheduler().at_end_of_frame())
+        world().time().set_time_scale(0);
     for (;;)
     {
         co_await platform::end_of_frame();

@@ -221,6 +221,12 @@ void UpgradeCardsHandler::ActiveUpgradePanel()
         drawn.push_back(std::move(card));
         pool.erase(std::find(pool.begin(), pool.end(), pick));
     }
+    if (drawn.size() > alignedCards.size())
+    {
+        platform::report_fault(*this, "alignedCards",
+                               "no layout for " + std::to_string(drawn.size()) + " cards");
+        return;
+    }
     AlignedCardAndRefs& layout = alignedCards[drawn.size() - 1];
     for (size_t k = 0; k < drawn.size(); ++k)
     {

@@ -147,6 +147,7 @@ TEST(XpBar, AFullBarOffersCardsAndTheChoiceDropsTheSurplus)
     EXPECT_FALSE(r.xp().upgradePanelOpen);
     r.step();
     EXPECT_TRUE(r.xp().upgradePanelOpen);
+    EXPECT_EQ(r.scale(), 0.0f) << "from the end of the frame in which the panel opened";
     EXPECT_EQ(r.xp().currentLevelXpCount, 100);
     EXPECT_TRUE(r.panel_shown());
     r.xp().UpdateXPOnKill(40); // a kill while full moves nothing

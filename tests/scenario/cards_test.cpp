@@ -61,13 +61,13 @@ TEST(Cards, AFullBarPausesTheRunUntilACardIsPressed)
     EXPECT_LT(opened, 560);
     EXPECT_EQ(closed, 560) << "the tap ends the pause in its own frame";
 
-    // The clock stands still from the frame after the opening until the tap.
+    // The clock stands still from the frame in which the panel opened until the tap.
     std::vector<json> clock = entries(rep, "Timer.elapsedTime");
     int ticks_paused = 0, ticks_after = 0;
     for (const json& e : clock)
     {
         const int f = e["frame"];
-        ticks_paused += f > opened + 1 && f < closed ? 1 : 0;
+        ticks_paused += f > opened && f < closed ? 1 : 0;
         ticks_after += f > closed ? 1 : 0;
     }
     EXPECT_EQ(ticks_paused, 0);

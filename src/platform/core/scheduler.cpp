@@ -355,6 +355,8 @@ void Scheduler::resume_physics_step()
 void Scheduler::resume_end_of_frame()
 {
     ++end_count_;
+    at_end_of_frame_ = true;
     process(end_waits_, scratch_, &Scheduler::end_due);
+    at_end_of_frame_ = false;
 }
 } // namespace platform

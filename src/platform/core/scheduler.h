@@ -32,6 +32,9 @@ public:
     void resume_frame();        // next frame, scaled and real seconds
     void resume_physics_step(); // after a physics step
     void resume_end_of_frame(); // after rendering
+    // True while routines waiting for the end of the frame resume: the frame's end is now, and a
+    // wait for it begun here ends only at the next frame's.
+    bool at_end_of_frame() const { return at_end_of_frame_; }
 
     size_t live_count() const { return states_.size(); }
 
@@ -72,6 +75,7 @@ private:
     uint64_t step_count_ = 0;
     uint64_t end_count_ = 0;
     int depth_ = 0;
+    bool at_end_of_frame_ = false;
     friend class World;
 };
 } // namespace platform
