@@ -145,7 +145,7 @@ TEST(Flow, EveryRecordOfTheReportCarriesTheStepsFrame)
         {"frame": 10, "click": "PlayButton"},
         {"frame": 600, "call": "GameManager.GameOver"},
         {"frame": 600, "inspect": "GameManager.gameState"},
-        {"frame": 620, "quit": true}
+        {"frame": 800, "quit": true}
     ]})");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& report = r.report;
@@ -176,4 +176,13 @@ TEST(Flow, EveryRecordOfTheReportCarriesTheStepsFrame)
     int run_loaded = report["scenes"].back()["frame"].get<int>();
     EXPECT_EQ(report["analytics"][0]["frame"], run_loaded + 1);
     EXPECT_EQ(frame_of_log("analytics: level start"), run_loaded + 1);
+    // The end screen's unlock bar pulses once; the first pulse says in the log that no
+    // controller is there to feel it, in the same frame.
+    const json& pulses = report["haptics"]["pulses"];
+    ASSERT_EQ(pulses.size(), 1u) << report["haptics"].dump();
+    EXPECT_GT(pulses[0]["frame"].get<int>(), 600);
+    if (int logged = frame_of_log("haptics: no game controller"); logged >= 0)
+    {
+        EXPECT_EQ(pulses[0]["frame"], logged);
+    }
 }
