@@ -165,3 +165,23 @@ TEST(Waves, EveryKindArrivesInTheScriptedOrderAndEachKillPaysItsCoins)
     EXPECT_EQ(again.report["run"], rep["run"]);
     EXPECT_EQ(again.report["log"], rep["log"]);
 }
+
+TEST(Waves, TheRunSceneIdleCrowdsStartByCall)
+{
+    scenario::GameRun r = scenario::run_game("crowds", "--scene 2 --seed 5 --seconds 3", R"({
+        "steps": [
+            {"frame": 1, "inspect": "CarCrowdHandler.enemyCarModuleHandlers"},
+            {"time": 1, "call": "CarCrowdHandler.InstantiateCars", "arg": 2},
+            {"time": 1.5, "call": "BikeCrowdHandler.InstantiateBikes", "arg": 3},
+            {"time": 2, "inspect": "CarCrowdHandler.enemyCarModuleHandlers"},
+            {"time": 2, "inspect": "BikeCrowdHandler.enemyBikeModuleHandlers"}
+        ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const json& rep = r.report;
+    ASSERT_TRUE(rep.is_object()) << r.output;
+    EXPECT_TRUE(rep["errors"].empty()) << rep["errors"].dump(1);
+    ASSERT_EQ(rep["inspect"].size(), 3u) << rep["inspect"].dump(1);
+    EXPECT_TRUE(rep["inspect"][0]["value"].empty()) << "idle until called";
+    EXPECT_EQ(rep["inspect"][1]["value"].size(), 2u);
+    EXPECT_EQ(rep["inspect"][2]["value"].size(), 3u);
+}
