@@ -1,6 +1,6 @@
 # Dependencies of the engine rooms. Heavy third-party headers stay private to the rooms
 # that use them.
-foreach(m core data physics render anim ui audio input app)
+foreach(m core mesh data physics render anim ui audio input app)
   get_target_property(type platform_${m} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(platform_${m} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -22,8 +22,9 @@ endfunction()
 
 gw_link(core spdlog::spdlog nlohmann_json::nlohmann_json)
 gw_link(data platform_core SDL2::SDL2)
-gw_link(physics platform_core platform_render PkgConfig::BULLET)
-gw_link(render platform_core platform_anim SDL2::SDL2 PkgConfig::EPOXY PkgConfig::STB)
+gw_link(mesh platform_core)
+gw_link(physics platform_core platform_mesh PkgConfig::BULLET)
+gw_link(render platform_core platform_mesh platform_anim SDL2::SDL2 PkgConfig::EPOXY PkgConfig::STB)
 gw_link(anim platform_core)
 gw_link(ui platform_core platform_render PkgConfig::STB)
 gw_link(audio platform_core SDL2::SDL2)

@@ -1,5 +1,5 @@
+#include "platform/mesh/mesh.h"
 #include "platform/render/camera_math.h"
-#include "platform/render/mesh.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>

@@ -2,9 +2,8 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/mesh/mesh.h"
 #include "platform/physics/physics.h"
-#include "platform/render/mesh.h"
-#include "platform/render/mesh_renderer.h"
 
 namespace platform
 {
@@ -68,7 +67,7 @@ ColliderShape MeshCollider::shape() const
     const MeshData* mesh = nullptr;
     if (!sharedMesh.empty())
         mesh = builtin_mesh(sharedMesh);
-    else if (const MeshRenderer* r = get_component<MeshRenderer>())
+    else if (const MeshSource* r = get_component<MeshSource>())
         mesh = r->mesh_data();
     return {.kind = convex ? ShapeKind::ConvexHull : ShapeKind::TriangleMesh, .mesh = mesh};
 }

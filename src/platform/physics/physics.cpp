@@ -6,8 +6,8 @@
 // deactivate anything.
 #include "platform/physics/physics.h"
 
+#include "platform/mesh/mesh.h"
 #include "platform/physics/joints.h"
-#include "platform/render/mesh.h"
 
 #include <algorithm>
 

@@ -4,16 +4,15 @@
 // shared_materials() read and write the list without copying.
 #pragma once
 
-#include "platform/core/component.h"
+#include "platform/mesh/mesh.h"
 #include "platform/render/material_codec.h"
-#include "platform/render/mesh.h"
 
 #include <string>
 #include <vector>
 
 namespace platform
 {
-class MeshRenderer final : public Component
+class MeshRenderer final : public MeshSource
 {
 public:
     std::string mesh = "box"; // a built-in mesh name (see builtin_mesh)
@@ -32,7 +31,7 @@ public:
     const std::vector<MaterialPtr>& shared_materials() const { return sharedMaterials; }
     void set_shared_material(MaterialPtr m) { set_material(std::move(m)); }
 
-    const MeshData* mesh_data() const; // null for an unknown mesh name
+    const MeshData* mesh_data() const override; // null for an unknown mesh name
 
 private:
     void awake() override;

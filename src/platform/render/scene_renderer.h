@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/core/color.h"
+#include "platform/mesh/mesh.h"
 #include "platform/render/camera_math.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh.h"
 
 #include <memory>
 #include <span>

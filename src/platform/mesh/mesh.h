@@ -1,7 +1,9 @@
 // Meshes as CPU data: the built-in procedural shapes by name, in the engine's usual sizes (box 1,
 // sphere diameter 1, cylinder and capsule 2 high with radius 0.5, plane 10 x 10 facing up, cone 1
-// high). Physics may read them for mesh colliders; the renderer uploads them.
+// high). Below both physics (mesh colliders) and the renderer (which uploads them).
 #pragma once
+
+#include "platform/core/component.h"
 
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -41,4 +43,12 @@ MeshData make_quad(); // 1 x 1 in the xy plane, facing -z (towards a default cam
 const MeshData* builtin_mesh(std::string_view name);
 // The names builtin_mesh() accepts, for data-fault messages.
 const std::vector<std::string>& builtin_mesh_names();
+
+// A component that shows a mesh (the mesh renderer): a mesh collider without a mesh of its own
+// takes this one, without knowing who draws it.
+class MeshSource : public Component
+{
+public:
+    virtual const MeshData* mesh_data() const = 0; // null for an unknown mesh
+};
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/render/mesh.h"
+#include "platform/mesh/mesh.h"
 
 #include <algorithm>
 #include <cctype>
