@@ -93,6 +93,8 @@ private:
     bool started_ = false;
     bool enable_notified_ = false; // on_enable ran and on_disable has not
     bool dead_ = false;
+    // The object's active_in_hierarchy, kept here so the frame loop reads one cache line per call.
+    bool object_active_ = false;
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

@@ -274,29 +274,7 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
     }
 }
 
-bool Scheduler::frame_due(const Wait& w)
-{
-    const Time& t = world_.time();
-    switch (w.kind)
-    {
-    case WaitKind::NextFrame:
-        return t.frame_count() > w.stamp;
-    default:
-        return false;
-    }
-}
-
-bool Scheduler::step_due(const Wait& w)
-{
-    return step_count_ > w.stamp;
-}
-bool Scheduler::end_due(const Wait& w)
-{
-    return end_count_ > w.stamp;
-}
-
-void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
-                        bool (Scheduler::*due)(const Wait&))
+void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch, uint64_t count)
 {
     // Routines that wait again during this pass land in `list` anew and wait for the next one.
     scratch.clear();
@@ -307,7 +285,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch,
         const State* s = states_.find(e.id, e.generation);
         if (!s || s->stopped)
             continue;
-        if (!(this->*due)(s->h.promise().wait))
+        if (s->h.promise().wait.stamp >= count) // began at this count: due at the next one
         {
             list.push_back(e);
             continue;
@@ -340,7 +318,7 @@ void Scheduler::process_timers(TimerQueue<Entry>& timers, double now)
 void Scheduler::resume_frame()
 {
     // New waits made during this pass are stamped with this frame and are not due in it.
-    process(frame_waits_, scratch_, &Scheduler::frame_due);
+    process(frame_waits_, scratch_, world_.time().frame_count());
     const Time& t = world_.time();
     process_timers(seconds_waits_, t.time());
     process_timers(real_seconds_waits_, t.realtime_since_startup());
@@ -349,14 +327,14 @@ void Scheduler::resume_frame()
 void Scheduler::resume_physics_step()
 {
     ++step_count_;
-    process(step_waits_, scratch_, &Scheduler::step_due);
+    process(step_waits_, scratch_, step_count_);
 }
 
 void Scheduler::resume_end_of_frame()
 {
     ++end_count_;
     at_end_of_frame_ = true;
-    process(end_waits_, scratch_, &Scheduler::end_due);
+    process(end_waits_, scratch_, end_count_);
     at_end_of_frame_ = false;
 }
 } // namespace platform

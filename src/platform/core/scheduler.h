@@ -59,11 +59,8 @@ private:
     void report_error(State& s);
     void wake_waiters_of(uint32_t id, uint32_t generation);
     using Wait = Routine::promise_type::Wait;
-    void process(std::vector<Entry>& list, std::vector<Entry>& scratch,
-                 bool (Scheduler::*due)(const Wait&));
-    bool frame_due(const Wait& w);
-    bool step_due(const Wait& w);
-    bool end_due(const Wait& w);
+    // Resumes the waits of `list` that began before `count` (of frames, steps or frame ends).
+    void process(std::vector<Entry>& list, std::vector<Entry>& scratch, uint64_t count);
     void process_timers(TimerQueue<Entry>& timers, double now);
 
     World& world_;

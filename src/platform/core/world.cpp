@@ -135,6 +135,7 @@ Component* World::new_component(Object& o, const TypeInfo& type)
     c->object_ = &o;
     c->type_ = &type;
     c->enabled_ = true;
+    c->object_active_ = o.active_in_hierarchy_;
     c->acquire_handle();
     o.components_.push_back(c);
     return c;
@@ -241,6 +242,8 @@ void World::activate_changed(Object& o, bool)
     if (now != o.active_in_hierarchy_)
     {
         o.active_in_hierarchy_ = now;
+        for (Component* c : o.components_)
+            c->object_active_ = now;
         notify_active(o, now);
     }
     // Callbacks may change the children while we walk them.
@@ -712,40 +715,41 @@ void World::run_starts()
     start_scratch_.clear();
 }
 
-void World::run_updates(uint32_t bit)
+template <uint32_t Bit> void World::run_updates(std::vector<Component*>& list)
 {
-    std::vector<Component*>& list = hook_lists_[bit == kHookFixedUpdate ? 0
-                                                : bit == kHookUpdate    ? 1
-                                                                        : 2];
     // Components added during the pass wait for the next frame (their Start comes first).
     const size_t n = list.size();
     size_t kept = 0;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    // One handler for the whole pass keeps the loop tight; after a callback's fault the pass
+    // goes on with the next component.
+    for (;;)
     {
-        Component* c = list[i];
-        if (!(c->type_->hooks & bit))
-            continue; // the type does not override this hook: off the list for good
-        list[kept++] = c;
-        if (c->dead_ || !c->enabled_ || !c->started_ || !c->object_->active_in_hierarchy_)
-            continue;
         try
         {
-            switch (bit)
+            for (; i < n; ++i)
             {
-            case kHookFixedUpdate:
-                c->fixed_update();
-                break;
-            case kHookUpdate:
-                c->update();
-                break;
-            default:
-                c->late_update();
-                break;
+                Component* c = list[i];
+                if (!(c->type_->hooks & Bit))
+                    continue; // the type does not override this hook: off the list for good
+                if (kept != i)
+                    list[kept] = c;
+                ++kept;
+                if (c->dead_ || !c->enabled_ || !c->started_ || !c->object_active_)
+                    continue;
+                if constexpr (Bit == kHookFixedUpdate)
+                    c->fixed_update();
+                else if constexpr (Bit == kHookUpdate)
+                    c->update();
+                else
+                    c->late_update();
             }
+            break;
         }
         catch (...)
         {
-            end_callback_on_exception(*c);
+            end_callback_on_exception(*list[i]);
+            ++i;
         }
     }
     // Keep what was appended during the pass, after the kept ones.
@@ -776,7 +780,7 @@ void World::frame(double real_dt)
         time_.fixed_accumulator_ -= step;
         run_starts();
         time_.in_fixed_step_ = true;
-        run_updates(kHookFixedUpdate);
+        run_updates<kHookFixedUpdate>(hook_lists_[0]);
         for (auto& [key, s] : subsystems_)
             s->physics_step(static_cast<float>(step));
         for (auto& [key, s] : subsystems_)
@@ -794,7 +798,7 @@ void World::frame(double real_dt)
 
     // 4. Start, then Update
     run_starts();
-    run_updates(kHookUpdate);
+    run_updates<kHookUpdate>(hook_lists_[1]);
 
     // 5. Routines and delayed calls
     scheduler_.resume_frame();
@@ -805,7 +809,7 @@ void World::frame(double real_dt)
         s->animate(time_.delta_time_);
 
     // 7. LateUpdate
-    run_updates(kHookLateUpdate);
+    run_updates<kHookLateUpdate>(hook_lists_[2]);
 
     // 8. Render
     for (auto& [key, s] : subsystems_)

@@ -154,7 +154,7 @@ private:
     void set_component_enabled(Component& c, bool enabled);
     void run_starts();
     void run_fixed_updates();
-    void run_updates(uint32_t bit);
+    template <uint32_t Bit> void run_updates(std::vector<Component*>& list);
     void run_invokes();
     void run_destructions();
     void destroy_now(Object& o);
