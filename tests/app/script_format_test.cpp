@@ -38,6 +38,8 @@ TEST(ScriptFormat, ReadsEveryActionWithItsFields)
             {"frame": 4, "watch": "Object.active", "object": "/Panel"},
             {"frame": 5, "key": "escape", "down": true},
             {"time": 0.5, "key": "F8", "up": true},
+            {"time": 0.5, "key": "F8", "state": "down"},
+            {"time": 0.5, "key": "F8", "action": "up"},
             {"time": 0.5, "quit": true}]})",
                       f, error))
         << error;
@@ -45,7 +47,7 @@ TEST(ScriptFormat, ReadsEveryActionWithItsFields)
     EXPECT_EQ(std::get<float>(f.settings.at("best")), 12.5f);
     EXPECT_EQ(std::get<std::string>(f.settings.at("name")), "Vex");
     EXPECT_EQ(std::get<int32_t>(f.settings.at("low")), INT32_MIN);
-    ASSERT_EQ(f.steps.size(), 9u);
+    ASSERT_EQ(f.steps.size(), 11u);
     EXPECT_TRUE(f.steps[0].has_point);
     EXPECT_EQ(f.steps[0].y, 20.5f);
     EXPECT_FALSE(f.steps[1].has_point);
@@ -56,7 +58,9 @@ TEST(ScriptFormat, ReadsEveryActionWithItsFields)
     EXPECT_TRUE(f.steps[6].down);
     EXPECT_FALSE(f.steps[7].by_frame);
     EXPECT_FALSE(f.steps[7].down);
-    EXPECT_EQ(f.steps[8].action, ScriptStep::Action::Quit);
+    EXPECT_TRUE(f.steps[8].down);
+    EXPECT_FALSE(f.steps[9].down);
+    EXPECT_EQ(f.steps[10].action, ScriptStep::Action::Quit);
 }
 
 TEST(ScriptFormat, RefusesWhatWouldRunSilentlyWrong)
@@ -91,8 +95,12 @@ TEST(ScriptFormat, RefusesWhatWouldRunSilentlyWrong)
          "unknown action \"sideways\""},
         {R"({"steps": [{"frame": 1, "key": "NoSuchKey", "down": true}]})",
          "unknown key name \"NoSuchKey\""},
-        {R"({"steps": [{"frame": 1, "key": "F8"}]})", "key: needs \"down\": true"},
-        {R"({"steps": [{"frame": 1, "key": "F8", "down": false}]})", "key: needs \"down\": true"},
+        {R"({"steps": [{"frame": 1, "key": "F8"}]})", "key: needs one edge"},
+        {R"({"steps": [{"frame": 1, "key": "F8", "down": true, "state": "up"}]})",
+         "key: needs one edge"},
+        {R"({"steps": [{"frame": 1, "key": "F8", "down": false}]})", "\"down\": expected true"},
+        {R"({"steps": [{"frame": 1, "key": "F8", "action": "press"}]})",
+         "\"action\": expected \"down\" or \"up\""},
         {R"({"steps": [{"frame": 1, "click": ""}]})", "\"click\": expected a text"},
         {R"({"steps": [{"frame": 1, "call": "NoDot"}]})", "expected \"Component.name\""},
         {R"({"steps": [{"frame": 1, "inspect": "A.b", "object": 3}]})", "\"object\": expected"},

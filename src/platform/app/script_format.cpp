@@ -211,15 +211,32 @@ bool read_action(StepReader& r, ScriptStep& step, const KeyNameCheck& key_name)
         return r.only({name, "object"}) && r.text(name, step.text, true) &&
                r.component_member(step.text) && r.text("object", step.object, false);
     case A::Key: {
-        if (!r.only({"key", "down", "up"}) || !r.text("key", step.text, true))
+        if (!r.only({"key", "down", "up", "state", "action"}) || !r.text("key", step.text, true))
             return false;
         if (key_name && !key_name(step.text))
             return r.fail("unknown key name \"" + step.text + "\" (argument)");
-        const bool has_down = s.contains("down"), has_up = s.contains("up");
-        const char* edge = has_down ? "down" : "up";
-        if (has_down == has_up || s[edge] != true)
-            return r.fail("key: needs \"down\": true or \"up\": true (argument)");
-        step.down = has_down;
+        // Scripts written for earlier builds give the edge as "state" or "action"; all spellings
+        // stay readable, but exactly one edge must be named.
+        int edges = 0;
+        for (const char* flag : {"down", "up"})
+            if (s.contains(flag) && s[flag] == true)
+            {
+                step.down = std::string_view(flag) == "down";
+                ++edges;
+            }
+            else if (s.contains(flag))
+                return r.fail(std::string("key: \"") + flag + "\": expected true (argument)");
+        for (const char* field : {"state", "action"})
+            if (s.contains(field) && (s[field] == "down" || s[field] == "up"))
+            {
+                step.down = s[field] == "down";
+                ++edges;
+            }
+            else if (s.contains(field))
+                return r.fail(std::string("key: \"") + field +
+                              "\": expected \"down\" or \"up\" (argument)");
+        if (edges != 1)
+            return r.fail("key: needs one edge, \"down\": true or \"up\": true (argument)");
         return true;
     }
     case A::Quit:
