@@ -44,8 +44,9 @@ bool Autoplay::click(platform::World& world, const char* name)
 
 void Autoplay::step(platform::World& world)
 {
-    if (world.active_scene() != scene_)
+    if (world.scene_loads() != scene_load_)
     {
+        scene_load_ = world.scene_loads();
         scene_ = world.active_scene();
         scene_time_ = 0;
         over_since_ = -1;

@@ -28,6 +28,8 @@ private:
     bool click(platform::World& world, const char* name);
 
     int scene_ = -1;
+    // The world's load count when this scene opened: AGAIN reloads the same build index.
+    uint64_t scene_load_ = 0;
     double scene_time_ = 0;  // game seconds since this scene opened
     double over_since_ = -1; // scene time at which the run ended
     bool pressed_ = false;

@@ -24,3 +24,21 @@ TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
                 r.report["run"]["kills"].get<int>() > 0)
         << r.report["run"].dump();
 }
+
+TEST(Autoplay, KeepsStartingNewRunsAfterEachWreck)
+{
+    // AGAIN reloads the run scene under the same build index: the bot must still see a new scene.
+    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 300 --seed 3");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_TRUE(r.report.is_object()) << r.output;
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1);
+    int game_overs = 0;
+    for (size_t at = r.output.find("Gameover...."); at != std::string::npos;
+         at = r.output.find("Gameover....", at + 1))
+        ++game_overs;
+    EXPECT_GE(game_overs, 3) << r.output;
+    int runs = 0;
+    for (const auto& s : r.report["scenes"])
+        runs += s["buildIndex"] == 2;
+    EXPECT_GE(runs, 4) << r.report["scenes"].dump();
+}

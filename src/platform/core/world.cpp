@@ -684,7 +684,10 @@ bool World::load_scene_now(int build_index)
     }
     bool ok = scene_builder_(*this, build_index);
     if (ok)
+    {
         active_scene_ = build_index;
+        ++scene_loads_;
+    }
     for (auto& [key, s] : subsystems_)
         s->after_scene_load();
     if (on_scene_loaded && ok)

@@ -105,6 +105,8 @@ public:
     void load_scene(int build_index); // at the end of this frame
     bool load_scene_now(int build_index);
     int active_scene() const { return active_scene_; }
+    // Counts every finished load, so a reload of the same build index is told apart from staying.
+    uint64_t scene_loads() const { return scene_loads_; }
     std::function<void(int build_index)> on_scene_loaded;
 
     // [SECTION] The frame
@@ -208,6 +210,7 @@ private:
     SceneBuilder scene_builder_;
     int scene_count_ = 0;
     int active_scene_ = -1;
+    uint64_t scene_loads_ = 0;
     int pending_scene_ = -1;
     bool in_frame_ = false;
 
