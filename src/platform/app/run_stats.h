@@ -36,11 +36,17 @@ private:
 };
 
 // The report's copy of the log: the first and the last `keep / 2` lines, with one line in
-// between saying how many were left out. The log file holds them all.
+// between saying how many were left out. The log file holds them all. The default keeps every
+// line of any scripted or benchmark run (tools read the report's log whole); only a soak of many
+// hours is trimmed, so its memory stays bounded (a few megabytes at most).
 class ReportLog
 {
 public:
-    explicit ReportLog(size_t keep = 512) : keep_head_(keep / 2), keep_tail_(keep - keep / 2) {}
+    static constexpr size_t default_keep = 20000;
+    explicit ReportLog(size_t keep = default_keep)
+        : keep_head_(keep / 2), keep_tail_(keep - keep / 2)
+    {
+    }
     void add(unsigned long long frame, std::string text);
     // `log_file` is named in the line that stands for the left-out lines.
     nlohmann::json to_json(const std::string& log_file) const;
