@@ -504,3 +504,31 @@ TEST(Physics, ComponentsLoadFromSceneDataByTheirFieldNames)
         {"type": "Rigidbody", "mass": -1}]}]})"));
     EXPECT_NE(h.all_errors().find("Rigidbody.mass"), std::string::npos) << h.all_errors();
 }
+
+// A unit driven by gameplay: its root moves and is turned round, the body below it is kinematic
+// and the head below that bobs with an animation. A shot aimed where the head is now hits the
+// head, step after step (the head moving within its body must not hold the body back).
+TEST(Physics, ShotAtAMovingUnitsAnimatedPartHitsIt)
+{
+    PhysicsScene s;
+    Object& root = s.object("Unit", {0, 0, 10});
+    root.transform().set_rotation(glm::angleAxis(glm::pi<float>(), vec3(0, 1, 0)));
+    Object& model = s.object("Model", {0, 0, 0}, &root);
+    model.transform().set_local_rotation(glm::angleAxis(glm::pi<float>(), vec3(0, 1, 0)));
+    Object& rider = s.object("Rider", {0, 0, 0}, &model);
+    s.body(rider, true);
+    s.box(rider, {0.6f, 1, 0.4f});
+    Object& head = s.object("Head", {0, 0.8f, 0}, &rider);
+    s.add<SphereCollider>(head).radius = 0.15f;
+    s.steps(1);
+    for (int i = 1; i <= 10; ++i)
+    {
+        root.transform().set_position({0.3f * i, 0, 10});
+        head.transform().set_local_position({0, 0.8f + 0.02f * (i % 3), 0});
+        s.steps(1);
+        vec3 at = head.transform().position();
+        auto hit = s.physics.raycast(at - vec3(0, 0, 5), {0, 0, 1}, 10);
+        ASSERT_TRUE(hit) << "step " << i;
+        EXPECT_EQ(&hit->collider->object(), &head) << "step " << i;
+    }
+}

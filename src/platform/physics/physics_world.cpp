@@ -528,21 +528,25 @@ struct PhysicsWorld::Impl
         c.recalculateLocalAabb();
     }
 
-    // Changes the body's shape or offset out of the world; the origin's pose and the velocities
-    // stay, and the body re-enters the world last.
+    // Changes the body's shape or offset out of the world; the origin's pose, a kinematic
+    // body's goal and the velocities stay, and the body re-enters the world last.
     template <class Change> void reshape(BodyRec& r, Change&& change)
     {
         bool was_in = r.in_world;
         if (was_in)
             remove_from_world(r);
         btTransform origin = r.origin_transform();
+        // A kinematic body may already be given this step's goal: it keeps heading there, or
+        // it would stay where it was whenever its parts move within it.
+        bool glides = r.kind == BodyKind::Kinematic || r.trigger;
+        btTransform goal = r.motion->target * r.offset.inverse();
         btVector3 v = r.body->getLinearVelocity(), av = r.body->getAngularVelocity();
         change(r);
         r.body->setCollisionShape(r.shape);
         btTransform t = origin * r.offset;
         r.body->setWorldTransform(t);
         r.body->setInterpolationWorldTransform(t);
-        r.motion->target = t;
+        r.motion->target = glides ? goal * r.offset : t;
         apply_mass(r);
         apply_ccd(r);
         r.body->setLinearVelocity(v);
