@@ -311,6 +311,35 @@ TEST(DamageParticleRefs, ShowsTheValueInDecimalDigits)
     }
 }
 
+// Shots from the player's gun at the hit part of the shipped bikes, from
+// several places along the road: each one lands on the part (its damage floats) rather than
+// on the frame below or bouncing off without a hit.
+TEST(ParticleManager, PistolShotsAtABikesHitPartLandOnIt)
+{
+    for (const char* unit : {"enemy_bike", "enemy_bike_medium"})
+        for (float along : {0.0f, 0.4f, 0.9f, 1.7f})
+        {
+            std::string scene = kScene;
+            scene.replace(scene.rfind("]}"), 0,
+                          std::string(R"(, {"prefab": ")") + unit +
+                              R"(", "name": "Enemy", "transform": {"position": [5.6, 0, -7.3]}})");
+            Effects e(scene.c_str());
+            platform::Object* part = e.world.find("Enemy")->find_child("Frame/Model/UpperBody");
+            ASSERT_NE(part, nullptr) << unit;
+            std::vector<std::string> errors;
+            platform::Object* tmpl = e.assets.prefab(e.world, "projectile_pistol", errors);
+            ASSERT_NE(tmpl, nullptr);
+            vec3 from(0.7f + along, 1.8f, -1.2f);
+            vec3 to = part->transform().position();
+            platform::Object& shot = e.world.instantiate(*tmpl, from, platform::quat(1, 0, 0, 0));
+            shot.get_component<BulletCollision>()->DamageAmount = 17;
+            shot.get_component<platform::Rigidbody>()->set_velocity(glm::normalize(to - from) *
+                                                                    70.0f);
+            e.step(20);
+            EXPECT_EQ(e.count("DamageText(Clone)"), 1) << unit << " from " << along;
+        }
+}
+
 TEST(ParticleManager, APistolShotAtAnEnemyDoorSparksAndFloatsItsDamage)
 {
     std::string scene = kScene;

@@ -28,7 +28,8 @@ TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
 TEST(Autoplay, KeepsStartingNewRunsAfterEachWreck)
 {
     // AGAIN reloads the run scene under the same build index: the bot must still see a new scene.
-    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 300 --seed 3");
+    // Long enough for several wrecks: the bot's shots land, so each run lasts a while.
+    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1);

@@ -1044,7 +1044,9 @@ void PhysicsWorld::Impl::collect_touches()
         for (int k = 0; k < n; ++k)
         {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > kTouchDistance)
+            // A fast body's swept contact stops it short of the other side, yet the solver
+            // pushed on it: that is a touch too, or a shot bounces off without a hit.
+            if (pt.getDistance() > kTouchDistance && !(pt.getAppliedImpulse() > 0))
                 continue;
             const PartRec* p0 = r0->part_near(pt.m_index0, pt.getPositionWorldOnA());
             const PartRec* p1 = r1->part_near(pt.m_index1, pt.getPositionWorldOnB());
