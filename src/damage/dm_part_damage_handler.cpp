@@ -134,9 +134,10 @@ GW_COMPONENT(DMPartDamageHandler)
     GW_FIELD(renderer);
     GW_FIELD(isFlashing);
     GW_FIELD(defaultMaterialList);
-    // The hit with a push is the bombs' entry point from code; by name the plain hit is meant.
+    // Both hits answer to the one name; a call by name takes the one its arguments fit.
     reg.op<static_cast<void (Part::*)(int, platform::Ref<Part>, bool)>(&Part::DamagePart)>(
         "DamagePart");
+    reg.op<static_cast<void (Part::*)(int, vec3)>(&Part::DamagePart)>("DamagePart");
     GW_OP(CharacterBodyDamage);
     GW_OP(DestroyPart);
     GW_OP(AddAdditionalVelocity);

@@ -63,8 +63,7 @@ GW_COMPONENT(EnemyCrowdHandler)
     GW_OP(GenerateWave);
     GW_OP(SetEnemyModulePositions);
     GW_OP(RemoveEnemyFromCrowd);
-    // Both overloads answer to the one name; a call by name reaches the first, which takes no
-    // arguments (scripts cannot spell a vector anyway).
+    // Both overloads answer to the one name; a call by name takes the one its arguments fit.
     reg.template op<static_cast<AnyUnit>(&Self::GetEnemyPosForAttack)>("GetEnemyPosForAttack");
     reg.template op<static_cast<UnitInRange>(&Self::GetEnemyPosForAttack)>("GetEnemyPosForAttack");
 }

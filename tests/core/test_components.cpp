@@ -8,6 +8,8 @@ GW_COMPONENT(Recorder)
     GW_FIELD(counter);
     GW_OP(Bump);
     GW_OP(Add);
+    reg.op<static_cast<void (Recorder::*)(int)>(&Recorder::Push)>("Push");
+    reg.op<static_cast<void (Recorder::*)(int, platform::vec3)>(&Recorder::Push)>("Push");
 }
 
 GW_COMPONENT(Linker)

@@ -24,6 +24,14 @@ public:
     int counter = 0;
     void Bump() { ++counter; }
     void Add(int amount) { counter += amount; }
+    // Two operations under one name, told apart by their parameters.
+    platform::vec3 pushed{0, 0, 0};
+    void Push(int amount) { counter += amount; }
+    void Push(int amount, platform::vec3 direction)
+    {
+        counter += amount;
+        pushed = direction;
+    }
 
 private:
     void note(const char* hook) { journal().push_back(label + ":" + hook); }

@@ -112,15 +112,16 @@ void ClipBinding::bind(Object& root, AnimationClip clip, Component& owner)
         const ClipEvent& e = clip_->events[i];
         bool found = false;
         for (Component* c : root.components())
-            if (const OpInfo* op = c->type().op(e.function))
+            if (const OpInfo* named = c->type().op(e.function))
             {
                 found = true;
                 int given = std::holds_alternative<std::monostate>(e.argument) ? 0 : 1;
-                if (op->arity != given)
+                const OpInfo* op = c->type().op(e.function, given);
+                if (!op)
                     report_fault(owner, "clips",
                                  "clip \"" + clip_->name + "\": event " + e.function + " takes " +
-                                     std::to_string(op->arity) + " argument(s), the clip gives " +
-                                     std::to_string(given));
+                                     std::to_string(named->arity) +
+                                     " argument(s), the clip gives " + std::to_string(given));
                 else
                     calls_.push_back({i, handle_of(*c), op});
             }

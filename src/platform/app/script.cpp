@@ -318,15 +318,36 @@ bool call_component(World& world, const std::string& what, const std::string& ob
     Component* c = find_component(world, type_name, object, error);
     if (!c)
         return false;
-    const OpInfo* op = c->type().op(op_name);
-    if (!op)
+    if (!c->type().op(op_name))
     {
         error = "unknown operation \"" + op_name + "\" of " + type_name;
         return false;
     }
+    // Of several operations under one name, the first whose parameters take the arguments.
+    const OpInfo* op = nullptr;
     std::vector<Value> values;
-    if (!call_args(world, *op, arg, values, error))
+    std::string first_error;
+    for (const OpInfo& candidate : c->type().ops)
+    {
+        if (candidate.name != op_name)
+            continue;
+        values.clear();
+        std::string why;
+        if (call_args(world, candidate, arg, values, why) && candidate.fits(values))
+        {
+            op = &candidate;
+            break;
+        }
+        if (first_error.empty())
+            first_error = why.empty() ? what + ": takes " + std::to_string(candidate.arity) +
+                                            " argument(s) that these do not fit (argument)"
+                                      : why;
+    }
+    if (!op)
+    {
+        error = first_error;
         return false;
+    }
     if (object_path)
         *object_path = c->object().path();
     bool ok = true;

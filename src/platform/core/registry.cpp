@@ -66,6 +66,22 @@ const OpInfo* TypeInfo::op(std::string_view n) const
     return nullptr;
 }
 
+const OpInfo* TypeInfo::op(std::string_view n, int arity) const
+{
+    for (const OpInfo& o : ops)
+        if (o.name == n && o.arity == arity)
+            return &o;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n, std::span<const Value> args) const
+{
+    for (const OpInfo& o : ops)
+        if (o.name == n && o.fits(args))
+            return &o;
+    return nullptr;
+}
+
 Component* construct_component(const TypeInfo& type)
 {
     return type.construct();

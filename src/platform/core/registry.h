@@ -353,6 +353,8 @@ struct OpInfo
     std::vector<ParamInfo> params;
     // Converts the arguments and calls; on a mismatch returns false with `error` naming it.
     bool (*call)(Component& self, std::span<const Value> args, std::string& error) = nullptr;
+    // Whether the arguments convert to the parameters, without calling.
+    bool (*fits)(std::span<const Value> args) = nullptr;
     // Set for an operation that returns a value: calls, and dumps it as a field is dumped.
     bool (*call_returning)(Component& self, std::span<const Value> args, std::string& error,
                            Json& result) = nullptr;
@@ -388,7 +390,11 @@ struct TypeInfo : RecordInfo
                        std::vector<std::string>& problems) = nullptr;
     size_t index = 0;             // registration order: indexes per-type tables
     mutable uint32_t hooks = ~0u; // see HookBits
+    // Several operations may share a name (overloads, registered in order). The first of that
+    // name; the first of that name taking `arity` arguments; the first whose parameters fit.
     const OpInfo* op(std::string_view n) const;
+    const OpInfo* op(std::string_view n, int arity) const;
+    const OpInfo* op(std::string_view n, std::span<const Value> args) const;
 };
 
 const TypeInfo* find_type(std::string_view name);
@@ -552,6 +558,9 @@ private:
                                                     error, nullptr,
                                                     std::index_sequence_for<Args...>{});
         };
+        o.fits = [](std::span<const Value> args) -> bool {
+            return args_fit<Args...>(args, std::index_sequence_for<Args...>{});
+        };
         if constexpr (has_codec<std::remove_cvref_t<R>>)
             o.call_returning = [](Component& self, std::span<const Value> args, std::string& error,
                                   Json& result) -> bool {
@@ -597,6 +606,15 @@ private:
         }
         (self.*Method)(std::get<I>(converted)...);
         return true;
+    }
+
+    template <class... Args, size_t... I>
+    static bool args_fit(std::span<const Value> args, std::index_sequence<I...>)
+    {
+        if (args.size() != sizeof...(Args))
+            return false;
+        [[maybe_unused]] std::tuple<arg_value_t<Args>...> converted;
+        return (value_to(args[I], std::get<I>(converted)) && ...);
     }
 
     template <class A> static bool convert_arg(const Value& v, A& out, size_t i, std::string& error)

@@ -592,13 +592,13 @@ void World::compact_components()
 // [SECTION] Delayed calls
 bool World::invoke(Component& c, std::string_view op, float delay, float every, bool repeating)
 {
-    const OpInfo* info = c.type_->op(op);
-    if (!info)
+    const OpInfo* info = c.type_->op(op, 0);
+    if (!c.type_->op(op))
     {
         report_fault(c, "", "invoke: unknown operation \"" + std::string(op) + "\"");
         return false;
     }
-    if (info->arity != 0)
+    if (!info)
     {
         report_fault(c, "", "invoke: operation \"" + std::string(op) + "\" takes arguments");
         return false;

@@ -60,7 +60,7 @@ bool Button::check_call(const ButtonCall& call, std::string& error) const
         return false;
     }
     const int given = call.argument == ButtonCall::Argument::None ? 0 : 1;
-    if (op->arity != given)
+    if (!call.target->type().op(call.method, given))
     {
         error = call.target->type().name + "." + call.method + " takes " +
                 std::to_string(op->arity) + " argument(s), the binding gives " +
@@ -108,7 +108,9 @@ bool Button::click()
         Value arg = argument_of(call);
         std::span<const Value> args(&arg, call.argument == ButtonCall::Argument::None ? 0 : 1);
         world().guarded(target, [&] {
-            if (!target.type().op(call.method)->call(target, args, error))
+            if (!target.type()
+                     .op(call.method, static_cast<int>(args.size()))
+                     ->call(target, args, error))
                 report_fault(*this, "onClick[" + std::to_string(i) + "]", error);
         });
     }
