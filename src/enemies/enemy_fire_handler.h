@@ -1,0 +1,40 @@
+// EnemyFireHandler: a gunman's gun. While its rig's aim is steady it fires a copy of its projectile
+// template straight at the player at a fixed interval; the projectile's own contact deals damage.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "player/weapon_references.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+class ParticleSystem;
+}
+
+namespace game
+{
+class EnemyShootRigHandler;
+
+class EnemyFireHandler final : public platform::Component
+{
+public:
+    WeaponReferences weaponReferences; // template, muzzle effect, muzzle, interval and speed
+    platform::Ref<EnemyShootRigHandler> bikeEnemy; // the rig whose canShoot the gun obeys
+    float tempTimer = 0;                           // seconds to the next shot
+    platform::Ref<platform::ParticleSystem> shootParticleSystem;
+
+    void Fire();
+
+    int shots_fired = 0; // tests read it
+
+    void check_load(std::span<platform::Object* const>, std::vector<std::string>& problems) const;
+
+private:
+    void start() override;
+    void update() override;
+};
+} // namespace game

@@ -1,0 +1,648 @@
+// Enemy attacks on small scenes: the gunmen's rigs and guns, the bike rider's aim, humanoids on
+// foot and their crowd, the enemy car frame's shield contact, and the data they refuse.
+#include "enemies/bike_enemy_char_controller.h"
+#include "enemies/car_animation_movement.h"
+#include "enemies/enemy_car_frame_collisoin.h"
+#include "enemies/enemy_fire_handler.h"
+#include "enemies/enemy_module_handler.h"
+#include "enemies/enemy_shoot_rig_handler.h"
+#include "enemies/human_crowd_handler.h"
+#include "enemies/humoid_enemy_handler.h"
+#include "headless_world.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace game;
+using platform::vec3;
+using ShootType = EnemyShootRigHandler::ShootType;
+
+namespace
+{
+struct GunmanSetup
+{
+    std::string shoot_type = "AimGun";
+    std::string delays = "[1]"; // shootDelay
+    std::string aims = "[2]";   // aimShootTime
+    float spread = 0;
+    bool player = true;
+    bool animator = true;
+    int gunmen = 1;
+    std::string difficulty = "Easy";
+    std::string shot_extra = R"(, {"type": "Rigidbody", "useGravity": false},
+                                  {"type": "BulletCollision"})";
+};
+
+// A unit with `gunmen` rigs, each with a head and a hand target and a gun that fires "Shot"; the
+// player's weapon controller stands 10 units ahead.
+std::string gunmen_scene(const GunmanSetup& s)
+{
+    std::string rigs;
+    for (int i = 0; i < s.gunmen; ++i)
+    {
+        const std::string n = std::to_string(i);
+        rigs += std::string(i ? "," : "") + R"({"name": "Gunman)" + n + R"(", "components": [
+            {"type": "EnemyShootRigHandler", "shootType": ")" +
+                s.shoot_type + R"(", "handNumber": 1,
+             "rigRefs": [{"rigTarget": "#head)" +
+                n + R"("}, {"rigTarget": "#hand)" + n + R"(", "rigFollower": "#follower)" + n +
+                R"("}],
+             "shootDelay": )" +
+                s.delays + R"(, "aimShootTime": )" + s.aims + R"(, "tuning": {"timing_spread": )" +
+                std::to_string(s.spread) + R"(}})" +
+                (s.animator ? R"(, {"type": "Animator"})" : "") + R"(],
+          "children": [
+            {"name": "HeadTarget", "id": "head)" +
+                n + R"(", "transform": {"position": [0, 1.6, 0.2]}},
+            {"name": "HandTarget", "id": "hand)" +
+                n + R"(", "transform": {"position": [0.3, 1.2, 0.3]}},
+            {"name": "Follower", "id": "follower)" +
+                n + R"(", "transform": {"position": [0.3, 1.4, 0]}},
+            {"name": "Gun", "components": [{"type": "EnemyFireHandler", "weaponReferences": {
+                "loadPrefab": "#shot", "spawnPoint": "#muzzle)" +
+                n + R"(", "timeToShoot": 0.3, "speed": 50}}],
+             "children": [{"name": "Muzzle", "id": "muzzle)" +
+                n + R"(", "transform": {"position": [0, 1.2, 0.6]}}]}]})";
+    }
+    return std::string(R"({"objects": [)") +
+           (s.player ? R"({"name": "Player", "transform": {"position": [0, 1, 10]},
+                          "components": [{"type": "PlayerWeaponController"}]},)"
+                     : "") +
+           R"({"name": "Shot", "id": "shot", "active": false, "components": [
+              {"type": "SphereCollider", "radius": 0.05})" +
+           s.shot_extra + R"(]},
+          {"name": "Unit", "components": [
+            {"type": "EnemyModuleHandler", "difficulty": ")" +
+           s.difficulty + R"("}, {"type": "MultipleEnemyShootHandler"}],
+           "children": [)" +
+           rigs + "]}]}";
+}
+
+struct Gunmen
+{
+    HeadlessWorld w;
+    std::vector<EnemyShootRigHandler*> rigs;
+    std::vector<EnemyFireHandler*> guns;
+
+    explicit Gunmen(const GunmanSetup& s = {})
+    {
+        EXPECT_TRUE(w.load_text(gunmen_scene(s))) << w.all_errors();
+        for (int i = 0; i < s.gunmen; ++i)
+        {
+            platform::Object* g = w.world.find("Gunman" + std::to_string(i));
+            rigs.push_back(g->get_component<EnemyShootRigHandler>());
+            guns.push_back(g->find_child("Gun")->get_component<EnemyFireHandler>());
+        }
+    }
+    EnemyShootRigHandler& rig() { return *rigs[0]; }
+    EnemyFireHandler& gun() { return *guns[0]; }
+    EnemyModuleHandler& unit()
+    {
+        return *w.world.find("Unit")->get_component<EnemyModuleHandler>();
+    }
+    platform::Object& hand() { return *rig().object().find_child("HandTarget"); }
+    platform::Animator& animator() { return *rig().get_component<platform::Animator>(); }
+    double now() const { return w.world.time().time(); }
+    // Steps until the first rig's aims_started reaches `n`; the time of that frame.
+    double until_aim(int n, int limit = 2000)
+    {
+        for (int i = 0; i < limit && rig().aims_started < n; ++i)
+            w.step();
+        return now();
+    }
+    int shots_in_scene() const
+    {
+        int n = 0;
+        for (platform::Object* o : w.world.roots())
+            n += o->name == "Shot(Clone)";
+        return n;
+    }
+};
+} // namespace
+
+// [SECTION] Rig timing
+TEST(EnemyShootRig, DrawsAroundTheMeansAndShortAimsNeverRaiseCanShoot)
+{
+    GunmanSetup s;
+    s.aims = "[0.5]";
+    s.spread = 0.9f;
+    s.gunmen = 10;
+    Gunmen g(s);
+    std::vector<float> pauses, aims;
+    std::vector<float> last_aim(10, -100);
+    std::vector<bool> short_aim(10, false);
+    int short_aims = 0, short_aims_fired = 0;
+    std::vector<bool> fired_this_aim(10, false);
+    for (int f = 0; f < 1800; ++f)
+    {
+        g.w.step();
+        for (size_t i = 0; i < g.rigs.size(); ++i)
+        {
+            const EnemyShootRigHandler& r = *g.rigs[i];
+            if (r.drawn_aim != last_aim[i])
+            {
+                if (short_aim[i])
+                {
+                    ++short_aims;
+                    short_aims_fired += fired_this_aim[i];
+                }
+                last_aim[i] = r.drawn_aim;
+                pauses.push_back(r.drawn_pause);
+                aims.push_back(r.drawn_aim);
+                short_aim[i] = r.drawn_aim <= 0.7f;
+                fired_this_aim[i] = false;
+            }
+            fired_this_aim[i] = fired_this_aim[i] || r.canShoot;
+        }
+    }
+    ASSERT_GT(pauses.size(), 50u);
+    EXPECT_GE(*std::min_element(pauses.begin(), pauses.end()), 0.1f);
+    EXPECT_LE(*std::max_element(pauses.begin(), pauses.end()), 1.9f);
+    EXPECT_GE(*std::min_element(aims.begin(), aims.end()), -0.4f);
+    EXPECT_LE(*std::max_element(aims.begin(), aims.end()), 1.4f);
+    EXPECT_GT(short_aims, 10);
+    EXPECT_EQ(short_aims_fired, 0);
+}
+
+TEST(EnemyShootRig, GunFiresEveryIntervalAfterTheSteadyTimeAndCarriesTheCountdownOver)
+{
+    Gunmen g; // pause 1 s, aim 2 s, timeToShoot 0.3
+    std::vector<double> shot_times;
+    const double first_aim = g.until_aim(1);
+    int shots = 0;
+    while (g.rig().aims_started < 2)
+    {
+        g.w.step();
+        if (g.gun().shots_fired != shots)
+        {
+            shots = g.gun().shots_fired;
+            shot_times.push_back(g.now() - first_aim);
+            EXPECT_EQ(g.shots_in_scene(), shots); // each shot is a copy of the template
+        }
+    }
+    const double second_aim = g.now();
+    ASSERT_EQ(shot_times.size(), 4u);
+    const double expected[] = {1.0, 1.3, 1.6, 1.9};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(shot_times[i], expected[i], 0.04) << i;
+
+    // 0.3 s after the last shot of the first aim, 0.1 s of its countdown were spent already.
+    while (g.gun().shots_fired == shots)
+        g.w.step();
+    EXPECT_NEAR(g.now() - second_aim, 0.7 + 0.2, 0.04);
+
+    // The shot flies from the muzzle straight at the player.
+    platform::Object* shot = nullptr;
+    for (platform::Object* o : g.w.world.roots())
+        if (o->name == "Shot(Clone)")
+            shot = o;
+    ASSERT_TRUE(shot);
+    const vec3 v = shot->get_component<platform::Rigidbody>()->velocity();
+    EXPECT_NEAR(glm::length(v), 50, 0.01);
+    EXPECT_GT(v.z, 45);
+}
+
+// [SECTION] Rig kinds
+TEST(EnemyShootRig, RifleSetsAnimThreeWhileSteadyAndFourOncePerAim)
+{
+    GunmanSetup s;
+    s.shoot_type = "Riffle";
+    s.delays = "[0.5]";
+    s.aims = "[1.5]";
+    Gunmen g(s);
+    int threes = 0, fours = 0, aims_done = 0;
+    bool aiming = false;
+    for (int f = 0; f < 60 * 6 && aims_done < 2; ++f)
+    {
+        g.animator().set_integer("Anim", 0); // so only what the rig sets this frame shows
+        g.w.step();
+        const int anim = g.animator().get_integer("Anim");
+        threes += anim == 3;
+        fours += anim == 4;
+        EXPECT_EQ(anim == 3, g.rig().canShoot) << f;
+        if (aiming && !g.rig().canShoot && anim == 4)
+            ++aims_done;
+        aiming = g.rig().canShoot;
+    }
+    // Each aim: a 0.5 s pause, then 1.5 s of aim whose last 0.8 s are steady.
+    EXPECT_EQ(aims_done, 2);
+    EXPECT_EQ(fours, 2);
+    EXPECT_NEAR(threes, 2 * 48, 2);
+    // The rifleman (the animator's object) faces the player, about the vertical only.
+    const vec3 fwd = g.rig().transform().rotation() * platform::kForward;
+    EXPECT_NEAR(fwd.z, 1, 1e-3);
+    EXPECT_NEAR(fwd.y, 0, 1e-4);
+}
+
+TEST(EnemyShootRig, MachineGunSetsAnimFiveEveryFramePausesIncluded)
+{
+    GunmanSetup s;
+    s.shoot_type = "MachineGun";
+    s.delays = "[1]";
+    s.aims = "[1]";
+    Gunmen g(s);
+    g.w.world.find("Player")->transform().set_position({10, 5, 0});
+    g.w.step();
+    for (int f = 0; f < 60 * 4; ++f)
+    {
+        g.animator().set_integer("Anim", 0);
+        g.w.step();
+        ASSERT_EQ(g.animator().get_integer("Anim"), 5) << f;
+    }
+    const vec3 fwd = g.rig().transform().rotation() * platform::kForward;
+    EXPECT_NEAR(fwd.x, 1, 1e-3);
+    EXPECT_NEAR(fwd.y, 0, 1e-4);
+    EXPECT_GT(g.gun().shots_fired, 0);
+}
+
+TEST(EnemyShootRig, AimGunTargetsReachForThePlayerAndReturnToRestWhenLowered)
+{
+    Gunmen g;
+    const vec3 rest_hand = g.hand().transform().local_position();
+    const vec3 rest_angles = g.hand().transform().euler_angles();
+    const vec3 rest_head = g.rig().object().find_child("HeadTarget")->transform().local_position();
+    g.until_aim(1);
+    g.w.step(60);
+    const vec3 player = g.w.world.find("Player")->transform().position();
+    EXPECT_LT(glm::distance(g.hand().transform().position(), player), 0.1f);
+    EXPECT_GT(glm::distance(g.hand().transform().local_position(), rest_hand), 5.0f);
+    // The aim ends 2 s in; the lowering lasts 2 s more.
+    g.w.step(60 + 119);
+    EXPECT_LT(glm::distance(g.hand().transform().local_position(), rest_hand), 1e-4f);
+    EXPECT_LT(glm::distance(g.rig().object().find_child("HeadTarget")->transform().local_position(),
+                            rest_head),
+              1e-4f);
+    g.w.step(2);
+    EXPECT_LT(glm::distance(g.hand().transform().euler_angles(), rest_angles), 1e-3f);
+    EXPECT_EQ(g.rig().aims_started, 1);
+}
+
+// [SECTION] Rig ends
+TEST(EnemyShootRig, DestroyedUnitLowersCanShootWithinAFrame)
+{
+    for (const char* kind : {"AimGun", "Riffle", "MachineGun"})
+    {
+        SCOPED_TRACE(kind);
+        GunmanSetup s;
+        s.shoot_type = kind;
+        Gunmen g(s);
+        while (!g.rig().canShoot && g.now() < 5)
+            g.w.step();
+        ASSERT_TRUE(g.rig().canShoot);
+        const int shots = g.gun().shots_fired;
+        g.unit().moduleIsDestroyed = true;
+        g.w.step();
+        EXPECT_FALSE(g.rig().canShoot);
+        EXPECT_LE(g.gun().shots_fired, shots + 1); // a shot due this frame may still go
+        const int after = g.gun().shots_fired;
+        g.w.step(60 * 8);
+        EXPECT_EQ(g.gun().shots_fired, after);
+        EXPECT_FALSE(g.rig().canShoot);
+    }
+}
+
+TEST(EnemyShootRig, NoAimWithoutTargetBodyOrAnimator)
+{
+    struct Case
+    {
+        const char* kind;
+        bool player, animator;
+    };
+    constexpr Case cases[] = {{"AimGun", false, true},
+                              {"Riffle", false, true},
+                              {"MachineGun", false, true},
+                              {"Riffle", true, false},
+                              {"MachineGun", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + (c.player ? " without animator" : " without player"));
+        GunmanSetup s;
+        s.shoot_type = c.kind;
+        s.player = c.player;
+        s.animator = c.animator;
+        Gunmen g(s);
+        bool ever = false;
+        for (int f = 0; f < 60 * 8; ++f)
+        {
+            g.w.step();
+            ever = ever || g.rig().canShoot;
+        }
+        EXPECT_FALSE(ever);
+        EXPECT_EQ(g.gun().shots_fired, 0);
+        EXPECT_EQ(g.shots_in_scene(), 0);
+    }
+}
+
+// [SECTION] Refusals
+TEST(EnemyShootRig, RefusesTimingsShortOfTheUnitsDifficultyAndHandsOutsideTheRig)
+{
+    struct Case
+    {
+        std::string difficulty, delays, aims, field;
+    };
+    const Case cases[] = {{"Medium", "[1]", "[2, 2]", "shootDelay"},
+                          {"Hard", "[1, 1, 1]", "[2, 2]", "aimShootTime"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        GunmanSetup s;
+        s.difficulty = c.difficulty;
+        s.delays = c.delays;
+        s.aims = c.aims;
+        HeadlessWorld w;
+        EXPECT_FALSE(w.load_text(gunmen_scene(s)));
+        EXPECT_NE(w.all_errors().find("EnemyShootRigHandler." + c.field), std::string::npos)
+            << w.all_errors();
+        EXPECT_NE(w.all_errors().find(c.difficulty), std::string::npos) << w.all_errors();
+    }
+    GunmanSetup s;
+    std::string scene = gunmen_scene(s);
+    scene.replace(scene.find("\"handNumber\": 1"), 15, "\"handNumber\": 2");
+    HeadlessWorld w;
+    EXPECT_FALSE(w.load_text(scene));
+    EXPECT_NE(w.all_errors().find("/Unit/Gunman0: EnemyShootRigHandler.handNumber"),
+              std::string::npos)
+        << w.all_errors();
+}
+
+TEST(EnemyFireHandler, RefusesAProjectileTemplateWithoutBodyOrContact)
+{
+    struct Case
+    {
+        const char* extra;
+        const char* missing;
+    };
+    constexpr Case cases[] = {{R"(, {"type": "BulletCollision"})", "no Rigidbody"},
+                              {R"(, {"type": "Rigidbody"})", "no BulletCollision"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.missing);
+        GunmanSetup s;
+        s.shot_extra = c.extra;
+        HeadlessWorld w;
+        EXPECT_FALSE(w.load_text(gunmen_scene(s)));
+        EXPECT_NE(w.all_errors().find("inline.json: /Unit/Gunman0/Gun: "
+                                      "EnemyFireHandler.weaponReferences.loadPrefab: "),
+                  std::string::npos)
+            << w.all_errors();
+        EXPECT_NE(w.all_errors().find(c.missing), std::string::npos) << w.all_errors();
+    }
+}
+
+// [SECTION] Rider
+namespace
+{
+std::string rider_scene(bool player)
+{
+    return std::string(R"({"objects": [)") +
+           (player ? R"({"name": "Player", "transform": {"position": [0, 1, 10]},
+                        "components": [{"type": "PlayerWeaponController"}]},)"
+                   : "") +
+           R"({"name": "Bike", "components": [
+            {"type": "EnemyModuleHandler", "enemyModule": "Bike"},
+            {"type": "BikeEnemyCharController", "handNumber": 1,
+             "rigRefs": [{"rigTarget": "#head"}, {"rigTarget": "#hand", "rigFollower": "#follower"}],
+             "tuning": {"pause_min": 1, "pause_max": 1, "aim_min": 3, "aim_max": 3}}],
+           "children": [
+            {"name": "HeadTarget", "id": "head", "transform": {"position": [0, 1.6, 0.2]}},
+            {"name": "HandTarget", "id": "hand", "transform": {"position": [0.3, 1.2, 0.3]}},
+            {"name": "Follower", "id": "follower", "transform": {"position": [0.3, 1.4, 0]}}]}]})";
+}
+} // namespace
+
+TEST(BikeEnemyCharController, AimsOnTimingsAndGoesStraightToTheLoweringWithoutATarget)
+{
+    for (bool player : {true, false})
+    {
+        SCOPED_TRACE(player ? "with player" : "without player");
+        HeadlessWorld w;
+        ASSERT_TRUE(w.load_text(rider_scene(player))) << w.all_errors();
+        platform::Object& bike = *w.world.find("Bike");
+        BikeEnemyCharController& rider = *bike.get_component<BikeEnemyCharController>();
+        platform::Object& hand = *bike.find_child("HandTarget");
+        const vec3 rest = hand.transform().local_position();
+        double aim_at = -1, lowered_at = -1;
+        float furthest = 0, at_rest = -1;
+        while (rider.aims_started < 2 && w.world.time().time() < 20)
+        {
+            w.step();
+            const double t = w.world.time().time();
+            if (aim_at < 0 && rider.aims_started == 1)
+                aim_at = t;
+            if (lowered_at < 0 && rider.lowerings_done == 1)
+            {
+                lowered_at = t;
+                at_rest = glm::distance(hand.transform().local_position(), rest);
+            }
+            furthest = std::max(furthest, glm::distance(hand.transform().local_position(), rest));
+        }
+        EXPECT_NEAR(aim_at, 1.0, 0.04);
+        EXPECT_NEAR(lowered_at - aim_at, player ? 3.0 + 2.0 : 2.0, 0.05);
+        EXPECT_NEAR(w.world.time().time() - lowered_at, 1.0, 0.04); // a new pause
+        if (player)
+            EXPECT_GT(furthest, 5.0f);
+        else
+            EXPECT_LT(furthest, 1e-4f);
+        EXPECT_LT(at_rest, 1e-4f);
+    }
+}
+
+// [SECTION] Humanoids
+namespace
+{
+std::string walker_scene(vec3 point)
+{
+    return R"({"objects": [
+        {"name": "Point", "id": "point", "transform": {"position": [)" +
+           std::to_string(point.x) + ", " + std::to_string(point.y) + ", " +
+           std::to_string(point.z) + R"(]}},
+        {"name": "Walker", "id": "walker", "components": [
+          {"type": "CapsuleCollider"}, {"type": "Rigidbody", "isKinematic": true},
+          {"type": "HumoidEnemyHandler", "targetPoint": "#point", "enemyRb": "#walker/Rigidbody",
+           "moveSpeed": 10}]}]})";
+}
+} // namespace
+
+TEST(HumoidEnemyHandler, WalksLevelAndStepsAcrossItsPoint)
+{
+    for (float height : {0.0f, 3.0f, -3.0f})
+    {
+        SCOPED_TRACE(height);
+        HeadlessWorld w;
+        w.dt = 0.02; // one physics step a frame
+        ASSERT_TRUE(w.load_text(walker_scene({0.5f, height, 0}))) << w.all_errors();
+        platform::Transform& body = w.world.find("Walker")->transform();
+        const float expected[] = {0.2f, 0.4f, 0.6f, 0.4f, 0.6f, 0.4f, 0.6f};
+        for (float x : expected)
+        {
+            w.step();
+            EXPECT_NEAR(body.position().x, x, 1e-4f);
+            EXPECT_NEAR(body.position().y, 0, 1e-5f);
+            EXPECT_NEAR(body.position().z, 0, 1e-5f);
+        }
+    }
+}
+
+namespace
+{
+std::string crowd_scene(int targets)
+{
+    std::string refs;
+    for (int i = 0; i < targets; ++i)
+        refs += std::string(i ? ", " : "") + "\"#t" + std::to_string(i) + "\"";
+    return R"({"objects": [
+        {"name": "S0", "id": "s0", "transform": {"position": [0, 0, 0]}},
+        {"name": "S1", "id": "s1", "transform": {"position": [5, 0, 0]}},
+        {"name": "T0", "id": "t0", "transform": {"position": [0, 0, 20]}},
+        {"name": "T1", "id": "t1", "transform": {"position": [5, 0, 20]}},
+        {"name": "Humanoid", "id": "humanoid", "active": false,
+         "transform": {"rotation": [0, 180, 0]}, "components": [
+          {"type": "CapsuleCollider"}, {"type": "Rigidbody", "isKinematic": true},
+          {"type": "HumoidEnemyHandler", "enemyRb": "#humanoid/Rigidbody", "moveSpeed": 2}]},
+        {"name": "Crowd", "components": [{"type": "HumanCrowdHandler",
+          "humoindInitCrowdPoints": ["#s0", "#s1"], "humoindCrowdTargetPoints": [)" +
+           refs + R"(], "humoidEnemy": "#humanoid"}]}]})";
+}
+} // namespace
+
+TEST(HumanCrowdHandler, MakesOneHumanoidPerPointAndSendsEachToItsTarget)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load_text(crowd_scene(2))) << w.all_errors();
+    w.step(60);
+    HumanCrowdHandler& crowd = *w.world.find("Crowd")->get_component<HumanCrowdHandler>();
+    ASSERT_EQ(crowd.humoidEnemyHandlers.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        HumoidEnemyHandler& h = *crowd.humoidEnemyHandlers[i];
+        EXPECT_EQ(h.targetPoint.get(), crowd.humoindCrowdTargetPoints[i].get());
+        EXPECT_TRUE(h.object().active_in_hierarchy());
+        EXPECT_EQ(h.object().parent(), nullptr);
+        const vec3 p = h.transform().position();
+        EXPECT_NEAR(p.x, 5.0f * static_cast<float>(i), 1e-4f);
+        EXPECT_NEAR(p.z, 2.0f, 0.05f); // two units a second for a second
+        EXPECT_NEAR(h.transform().euler_angles().y, 180, 1e-3);
+    }
+}
+
+TEST(HumanCrowdHandler, RefusesFewerTargetPointsThanCreationPoints)
+{
+    HeadlessWorld w;
+    EXPECT_FALSE(w.load_text(crowd_scene(1)));
+    EXPECT_NE(w.all_errors().find("/Crowd: HumanCrowdHandler.humoindCrowdTargetPoints: has 1 "
+                                  "points for 2"),
+              std::string::npos)
+        << w.all_errors();
+}
+
+// [SECTION] Shield contact
+namespace
+{
+const char* kCarScene = R"({"objects": [
+  {"name": "Crash", "id": "crash", "active": false},
+  {"name": "Effects", "components": [{"type": "ParticleManager", "carCollisionParticle": "#crash"}]},
+  {"name": "Car", "components": [
+    {"type": "EnemyModuleHandler"},
+    {"type": "CarAnimationMovement", "carAnimParent": "#body", "bashTimerDifficulty": [3],
+     "carAttackPattern": [
+       [[0, 0], [1, 0]], [[0, 1], [1, 1]]],
+     "runInSeconds": 0}],
+   "children": [{"name": "Body", "id": "body", "children": [
+     {"name": "Chassis", "tag": "EnemyCarFrame", "components": [
+       {"type": "BoxCollider"}, {"type": "EnemyCarFrameCollisoin"}]}]}]},
+  {"name": "Shield", "tag": "PlayerShield"},
+  {"name": "PlayerFrame"},
+  {"name": "PlayerBody", "tag": "DMParts"}
+]})";
+
+struct ShieldTouch
+{
+    HeadlessWorld w;
+    CarAnimationMovement* car = nullptr;
+    EnemyCarFrameCollisoin* frame = nullptr;
+    ShieldTouch()
+    {
+        EXPECT_TRUE(w.load_text(kCarScene)) << w.all_errors();
+        car = w.world.find("Car")->get_component<CarAnimationMovement>();
+        frame = w.world.find("Chassis")->get_component<EnemyCarFrameCollisoin>();
+        w.step();
+    }
+    void touch(const char* other, vec3 point = {1, 2, 3})
+    {
+        platform::CollisionContact contact;
+        contact.point = point;
+        platform::Collision c;
+        c.object = w.world.find(other);
+        c.contacts = std::span<const platform::CollisionContact>(&contact, 1);
+        platform::ComponentAccess::collision_enter(*frame, c);
+    }
+    float body_x() const { return w.world.find("Body")->transform().local_position().x; }
+    std::vector<platform::Object*> crashes() const
+    {
+        std::vector<platform::Object*> out;
+        for (platform::Object* o : w.world.roots())
+            if (o->name == "Crash(Clone)")
+                out.push_back(o);
+        return out;
+    }
+};
+} // namespace
+
+TEST(EnemyCarFrameCollisoin, ShieldTouchInTheSwerveStartsThePullBackAndOneCrash)
+{
+    ShieldTouch s;
+    s.car->SCAttack();
+    s.w.step(30); // past the preparation, into the swerve
+    ASSERT_TRUE(s.car->isSCA);
+    s.w.step(5);
+    const float steering = s.car->yEulerAngle; // held by the swerve's curve
+    ASSERT_NEAR(steering, 15, 1e-3);
+    s.touch("Shield", {4, 1, 2});
+    EXPECT_TRUE(s.car->cancelSCAAttack);
+    s.w.step(); // the swerve sees the flag and ends
+    EXPECT_EQ(s.car->xMoveSpeed, 1);
+    EXPECT_NEAR(s.car->yEulerAngle, steering, 1e-3);
+    s.w.step(); // the pull-back straightens the steering
+    EXPECT_NEAR(s.car->yEulerAngle, steering * 0.6f, 1e-3);
+    const std::vector<platform::Object*> crashes = s.crashes();
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_LT(glm::distance(crashes[0]->transform().position(), vec3(4, 1, 2)), 1e-5f);
+    s.w.step(120);
+    EXPECT_FALSE(s.car->isSCA);
+}
+
+TEST(EnemyCarFrameCollisoin, TouchOutsideAnAttackIsWipedByTheNextAttack)
+{
+    ShieldTouch s;
+    s.touch("Shield");
+    EXPECT_TRUE(s.car->cancelSCAAttack);
+    s.car->SCAttack();
+    EXPECT_FALSE(s.car->cancelSCAAttack);
+    float furthest = 0;
+    for (int f = 0; f < 120 && s.car->isSCA; ++f)
+    {
+        s.w.step();
+        furthest = std::max(furthest, s.body_x());
+    }
+    EXPECT_GT(furthest, s.car->swerveReach); // the swerve went all the way
+}
+
+TEST(EnemyCarFrameCollisoin, OtherTagsDoNothing)
+{
+    for (const char* other : {"PlayerFrame", "PlayerBody", "Car"})
+    {
+        SCOPED_TRACE(other);
+        ShieldTouch s;
+        s.touch(other);
+        s.w.step();
+        EXPECT_FALSE(s.car->cancelSCAAttack);
+        EXPECT_TRUE(s.crashes().empty());
+    }
+}
