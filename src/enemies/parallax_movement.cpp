@@ -4,6 +4,9 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game
 {
 namespace
@@ -32,11 +35,21 @@ void ParallaxMovement::update()
         return;
     }
     platform::Transform& t = transform();
-    platform::vec3 p = platform::move_towards(t.local_position(), target,
-                                              speed * world().time().delta_time() *
-                                                  parallaxHandler->speedMultiplier);
-    if (glm::distance(p, target) < kArrived)
+    const float step = speed * world().time().delta_time() * parallaxHandler->speedMultiplier;
+    const platform::vec3 at = t.local_position();
+    const float left = glm::distance(at, target);
+    platform::vec3 p = platform::move_towards(at, target, step);
+    if (step >= left || left - step < kArrived)
+    {
+        // The piece starts the loop again carrying the distance it overshot by, so pieces laid
+        // end to end stay end to end at any step length (a clamped arrival leaves a seam).
+        const platform::vec3 lap = target - ResetStartPos;
+        const float lap_length = glm::length(lap);
+        const float over = std::max(step - left, 0.0f);
         p = ResetStartPos;
+        if (lap_length > 0)
+            p += lap * (std::fmod(over, lap_length) / lap_length);
+    }
     t.set_local_position(p);
 }
 } // namespace game
