@@ -1,5 +1,6 @@
 #include "flow/fps_display.h"
 
+#include "flow/settings_panel.h"
 #include "platform/app/runner.h"
 #include "platform/core/format.h"
 #include "platform/core/registry.h"
@@ -21,7 +22,7 @@ constexpr float kSmoothing = 0.1f; // of the way to this frame's time, each fram
 
 void FPSDisplay::start()
 {
-    if (!platform::developer_mode())
+    if (!SettingsPanel::fps_shown())
         object().set_active(false);
 }
 

@@ -1,5 +1,6 @@
 // FPSDisplay: a frame-rate label for development, on the smoothed scaled frame time (so it reads
-// high in slow motion and "(inf fps)" after a long pause). Shown in debug builds and with --dev.
+// high in slow motion and "(inf fps)" after a long pause). Shown in debug builds, with --dev and
+// when the settings panel asks for it.
 #pragma once
 
 #include "platform/core/component.h"

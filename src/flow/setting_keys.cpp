@@ -19,6 +19,7 @@ constexpr double kLastFLPower = 2; // FL power numbers 0..2
 constexpr double kRankLimit = 1e9;
 // A run time whose whole minutes still fit the clock's integer.
 constexpr double kLongestTime = 1e9;
+constexpr double kLongestFrameCap = 1000; // frames per second
 
 constexpr SettingRule kRules[] = {
     {"coinCount", SettingType::Int, 0, kIntMax},
@@ -36,6 +37,12 @@ constexpr SettingRule kRules[] = {
     {"AiName", SettingType::Text},
     {"AiFaceNumber", SettingType::Int, 0, kIntMax},
     {"OpponentRank", SettingType::Int, kIntMin, kIntMax},
+    // Ours: the settings panel.
+    {"master_volume", SettingType::Int, 0, 100}, // percent
+    {"fullscreen", SettingType::Int, 0, 1},
+    {"vsync", SettingType::Int, 0, 1},
+    {"frame_cap", SettingType::Int, 0, kLongestFrameCap},
+    {"show_fps", SettingType::Int, 0, 1},
 };
 
 [[maybe_unused]] const bool declared = platform::declare_setting_rules(kRules);

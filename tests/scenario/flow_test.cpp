@@ -8,13 +8,7 @@ using nlohmann::json;
 
 namespace
 {
-std::vector<int> scene_indices(const json& report)
-{
-    std::vector<int> out;
-    for (const json& s : report["scenes"])
-        out.push_back(s["buildIndex"].get<int>());
-    return out;
-}
+using scenario::scene_indices;
 
 std::vector<std::string> states(const json& report)
 {

@@ -10,9 +10,19 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace scenario
 {
+// The build index of every scene the report lists as loaded, in order.
+inline std::vector<int> scene_indices(const nlohmann::json& report)
+{
+    std::vector<int> out;
+    for (const nlohmann::json& s : report["scenes"])
+        out.push_back(s["buildIndex"].get<int>());
+    return out;
+}
+
 struct GameRun
 {
     int exit_code = -1;

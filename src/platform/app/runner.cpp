@@ -39,6 +39,7 @@ namespace
 {
 bool g_autoplay = false;
 bool g_dev = false;
+bool g_quit = false;
 std::function<void(World&)>& autoplay_driver()
 {
     static std::function<void(World&)> d;
@@ -135,6 +136,16 @@ void set_developer_mode(bool on)
     g_dev = on;
 }
 
+void request_quit()
+{
+    g_quit = true;
+}
+
+bool quit_requested()
+{
+    return g_quit;
+}
+
 void set_autoplay_driver(std::function<void(World&)> driver)
 {
     autoplay_driver() = std::move(driver);
@@ -145,6 +156,7 @@ int run(const RunOptions& opt)
 {
     const Clock::time_point run_start = Clock::now();
     g_autoplay = opt.autoplay;
+    g_quit = false;
     set_developer_mode(opt.dev);
     if (opt.autoplay && !autoplay_driver())
         log_warning("--autoplay: this build has no bot");
@@ -320,7 +332,7 @@ int run(const RunOptions& opt)
                         world.active_scene());
             std::fflush(stdout);
         }
-        if (script.quit_requested())
+        if (script.quit_requested() || g_quit)
             break;
     }
     if (!shot_taken)

@@ -41,6 +41,9 @@ bool autoplay_requested();
 // True in a debug build, or when --dev asked for the developer tools (fps label, panels).
 bool developer_mode();
 void set_developer_mode(bool on); // what --dev sets; tests set it too
+// The game's own Quit: the run ends after this frame, as when the window is closed.
+void request_quit();
+bool quit_requested();
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
 

@@ -1,6 +1,7 @@
 #include "platform/app/window.h"
 
 #include "platform/app/script.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -18,11 +19,6 @@
 
 namespace platform
 {
-namespace
-{
-constexpr int kMainMenuScene = 1; // Escape there closes the game
-} // namespace
-
 std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,
                                                      std::string* error)
 {
@@ -119,19 +115,12 @@ bool WindowBackend::pump(World& world)
             case SDL_WINDOWEVENT_MAXIMIZED:
                 minimised_ = false;
                 break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                // The releases happen elsewhere and never reach us.
-                input_.release_all(world.input());
-                break;
             default:
                 break;
             }
         }
         else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11)
-        {
-            surface_->set_fullscreen(!surface_->fullscreen());
-            update_sizes();
-        }
+            Display::fullscreen = !surface_->fullscreen();
         else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
         {
             std::string error;
@@ -141,20 +130,33 @@ bool WindowBackend::pump(World& world)
             else if (screenshot(world, path))
                 log_info("screenshot written to " + path);
         }
-        else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_ESCAPE &&
-                 world.active_scene() == kMainMenuScene)
-            keep_running = false;
         if (e.type != SDL_QUIT)
             input_.feed(world.input(), e);
     }
+    apply_display(world);
     return keep_running;
+}
+
+void WindowBackend::apply_display(World& world)
+{
+    if (Display::fullscreen != surface_->fullscreen())
+    {
+        surface_->set_fullscreen(Display::fullscreen);
+        update_sizes();
+    }
+    if (Display::vsync != surface_->vsync())
+        surface_->set_vsync(Display::vsync);
+    // Nothing is heard from a window in the background.
+    AudioSystem::of(world).mixer().set_muted(!world.input().focused());
 }
 
 double WindowBackend::present(World& world)
 {
     surface_->swap();
-    // The frame cap: vsync already paces on screen; targetFrameRate caps below it.
-    const int target = world.time().target_frame_rate();
+    // The frame cap: vsync already paces on screen; targetFrameRate and the player's cap below it.
+    int target = world.time().target_frame_rate();
+    if (Display::frame_cap > 0 && (target <= 0 || Display::frame_cap < target))
+        target = Display::frame_cap;
     auto now = std::chrono::steady_clock::now();
     if (target > 0)
     {

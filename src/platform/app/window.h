@@ -1,7 +1,7 @@
 // The windowed (and offscreen) frame backend: an SDL window with a GL context, the renderer and
 // interface joined to the world's frame, SDL events fed to the input state, F11 fullscreen, F12
-// screenshot (into the data folder's screenshots/), a frame cap from targetFrameRate, and time held
-// while minimised.
+// screenshot (into the data folder's screenshots/), a frame cap from targetFrameRate and the
+// player's display settings, sound muted in the background, and time held while minimised.
 #pragma once
 
 #include "platform/app/backend.h"
@@ -39,6 +39,7 @@ public:
 private:
     WindowBackend() = default;
     void update_sizes();
+    void apply_display(World& world);
 
     std::unique_ptr<GlSurface> surface_;
     std::unique_ptr<InterfaceRenderer> interface_;

@@ -72,6 +72,24 @@ void Mixer::set_master_volume(float volume)
     master_ = unit_volume(volume);
 }
 
+float Mixer::master_volume() const
+{
+    std::lock_guard lock(mutex_);
+    return master_;
+}
+
+void Mixer::set_muted(bool muted)
+{
+    std::lock_guard lock(mutex_);
+    muted_ = muted;
+}
+
+bool Mixer::muted() const
+{
+    std::lock_guard lock(mutex_);
+    return muted_;
+}
+
 VoiceId Mixer::play(const AudioClip* clip, int group, float volume_scale, bool loop)
 {
     if (!clip || clip->frames() == 0 || group < 0 || group >= static_cast<int>(group_used_.size()))
@@ -139,7 +157,7 @@ void Mixer::mix(float* out, int frames)
         const AudioClip& c = *v.clip;
         const float* s = c.samples.data();
         const int64_t length = c.frames();
-        float gain = master_ * group_volume_[v.group] * v.scale;
+        float gain = muted_ ? 0.0f : master_ * group_volume_[v.group] * v.scale;
         int done = 0;
         while (done < frames)
         {

@@ -25,6 +25,10 @@ public:
     void set_group_volume(int group, float volume);
     float group_volume(int group) const;
     void set_master_volume(float volume);
+    float master_volume() const;
+    // Silences the whole mix while the voices go on (the window is in the background).
+    void set_muted(bool muted);
+    bool muted() const;
 
     // A full pool takes over the one-shot voice that has played longest; loops are never taken.
     // Returns none for a missing or empty clip, or when no voice can be had.
@@ -60,6 +64,7 @@ private:
     std::vector<float> group_volume_;
     std::vector<uint8_t> group_used_;
     float master_ = 1;
+    bool muted_ = false;
     uint64_t play_count_ = 0;
 };
 } // namespace platform

@@ -55,8 +55,17 @@ void Input::set_key(std::string_view name, bool down)
     keys_[k] = down;
 }
 
+void Input::set_focus(bool focused)
+{
+    if (focused_ && !focused)
+        queued_focus_lost_ = true;
+    focused_ = focused;
+}
+
 void Input::sample()
 {
+    focus_lost_ = queued_focus_lost_;
+    queued_focus_lost_ = false;
     down_ = queued_down_;
     up_ = queued_up_;
     held_ = queued_held_;

@@ -1,6 +1,6 @@
 // The input state of one frame: the primary pointer (first touch or left mouse button), keys and
-// the two axes. Backends (window events, scripts) feed it; gameplay reads it through
-// world().input().
+// the two axes, the game controller's left stick, and whether the window has the player's focus.
+// Backends (window events, scripts) feed it; gameplay reads it through world().input().
 #pragma once
 
 #include "platform/core/math.h"
@@ -23,6 +23,10 @@ public:
     bool key(std::string_view name) const;      // held
     bool key_down(std::string_view name) const; // pressed this frame
     float axis(std::string_view name) const;    // "Horizontal", "Vertical": -1..1
+    // The game controller's left stick, each axis -1..1 (right and up positive), dead zone applied.
+    vec2 stick() const { return stick_; }
+    bool focused() const { return focused_; }
+    bool focus_lost() const { return focus_lost_; } // this frame: the window lost focus
 
     // Backend side: queue events before the frame's input sampling.
     void press_pointer(vec2 p);
@@ -30,6 +34,8 @@ public:
     void release_pointer(vec2 p);
     void release_pointer();
     void set_key(std::string_view name, bool down);
+    void set_stick(vec2 stick) { stick_ = stick; }
+    void set_focus(bool focused);
     // Called at the sampling step: turns queued events into this frame's state.
     void sample();
 
@@ -38,5 +44,7 @@ private:
     bool down_ = false, held_ = false, up_ = false;
     bool queued_down_ = false, queued_up_ = false, queued_held_ = false;
     std::unordered_map<std::string, bool> keys_, keys_down_, queued_keys_down_;
+    vec2 stick_{0, 0};
+    bool focused_ = true, focus_lost_ = false, queued_focus_lost_ = false;
 };
 } // namespace platform

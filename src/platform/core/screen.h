@@ -1,4 +1,5 @@
 // The screen the game and its interface see, in pixels; the backend sets it (window or headless).
+// Display: what the game asks of the window (its settings); the window backend applies it.
 #pragma once
 
 namespace platform
@@ -7,5 +8,12 @@ struct Screen
 {
     static inline int width = 1280;
     static inline int height = 720;
+};
+
+struct Display
+{
+    static inline bool fullscreen = false;
+    static inline bool vsync = true;
+    static inline int frame_cap = 0; // frames per second at most; 0: no cap of the player's
 };
 } // namespace platform

@@ -66,6 +66,21 @@ bool SdlInput::feed(Input& input, const SDL_Event& e)
             input.release_pointer(to_pixels_from_normalised(e.tfinger.x, e.tfinger.y));
         }
         return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // The releases happen elsewhere and never reach us.
+            release_all(input);
+            input.set_focus(false);
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            input.set_focus(true);
+            return true;
+        default:
+            return false;
+        }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (e.key.repeat)

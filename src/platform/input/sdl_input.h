@@ -1,6 +1,7 @@
 // SDL events into the frame's input state: the primary pointer is the left mouse button or the
 // first finger down (positions in drawable pixels, origin bottom-left); keys by SDL's key names
-// ("Left", "A", "F11", "Escape"), from which the core derives the two axes.
+// ("Left", "A", "F11", "Escape"), from which the core derives the two axes; the window's focus
+// (lost when it is minimised too).
 #pragma once
 
 #include "platform/core/input.h"

@@ -61,8 +61,11 @@ std::unique_ptr<GlSurface> GlSurface::create(const SurfaceOptions& options, std:
         return nullptr;
     }
     SDL_GL_MakeCurrent(s->window_, s->context_);
-    // Offscreen there is no display to wait for: frames go as fast as the machine allows.
-    SDL_GL_SetSwapInterval(options.vsync && !s->offscreen_ ? 1 : 0);
+    // Below this the interface's buttons no longer fit side by side, in either orientation.
+    if (!s->offscreen_)
+        SDL_SetWindowMinimumSize(s->window_, options.min_width, options.min_height);
+    s->vsync_ = !options.vsync; // so that the call below applies it
+    s->set_vsync(options.vsync);
     return s;
 }
 
@@ -108,6 +111,15 @@ void GlSurface::set_fullscreen(bool on)
         return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
+}
+
+void GlSurface::set_vsync(bool on)
+{
+    if (on == vsync_)
+        return;
+    vsync_ = on;
+    // Offscreen there is no display to wait for: frames go as fast as the machine allows.
+    SDL_GL_SetSwapInterval(on && !offscreen_ ? 1 : 0);
 }
 
 std::string GlSurface::renderer_name() const

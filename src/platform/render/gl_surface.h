@@ -18,6 +18,8 @@ struct SurfaceOptions
     bool offscreen = false; // forced on when no display is reachable
     bool resizable = true;
     bool vsync = true;
+    int min_width = 450; // window points
+    int min_height = 450;
 };
 
 class GlSurface
@@ -37,6 +39,8 @@ public:
     void swap();
     bool fullscreen() const;
     void set_fullscreen(bool on);
+    bool vsync() const { return vsync_; }
+    void set_vsync(bool on);
     std::string renderer_name() const; // the GL_RENDERER string, for the log
 
 private:
@@ -45,6 +49,7 @@ private:
     void* context_ = nullptr; // SDL_GLContext
     bool offscreen_ = false;
     bool fullscreen_ = false;
+    bool vsync_ = false;
 };
 
 // True when SDL would find no display: no DISPLAY and no WAYLAND_DISPLAY, or SDL_VIDEODRIVER asks

@@ -1,0 +1,90 @@
+// Desktop conventions through the real program: the run's pause menu, the main menu's quit
+// question and the settings panel, driven by keys and scripted clicks.
+#include "scenario/game_run.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+namespace
+{
+std::vector<json> inspected(const json& report, const std::string& what)
+{
+    std::vector<json> out;
+    for (const json& r : report["inspect"])
+        if (r["what"] == what)
+            out.push_back(r["value"]);
+    return out;
+}
+
+using scenario::scene_indices;
+} // namespace
+
+TEST(Desktop, PauseThenRestartAndMainMenuLeaveNoRunBehind)
+{
+    scenario::GameRun r = scenario::run_game("pause", "--scene 2 --frames 400", R"({"steps": [
+        {"frame": 30, "key": "Escape", "down": true},
+        {"frame": 31, "key": "Escape", "up": true},
+        {"frame": 40, "inspect": "Object.active", "object": "PausePanel"},
+        {"frame": 60, "click": "RestartButton"},
+        {"frame": 120, "inspect": "GameManager.gameState"},
+        {"frame": 120, "inspect": "Object.active", "object": "/PauseMenu/PausePanel"},
+        {"frame": 150, "key": "P", "down": true},
+        {"frame": 151, "key": "P", "up": true},
+        {"frame": 160, "click": "MainMenuButton"},
+        {"frame": 200, "inspect": "UIManager.sceneName"}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const json& report = r.report;
+    EXPECT_EQ(report["errors"], json::array()) << report["errors"].dump(1);
+    EXPECT_EQ(scene_indices(report), (std::vector<int>{2, 2, 1}));
+    EXPECT_EQ(inspected(report, "Object.active"), (std::vector<json>{true, false}));
+    EXPECT_EQ(inspected(report, "GameManager.gameState"), std::vector<json>{"Running"});
+    EXPECT_EQ(inspected(report, "UIManager.sceneName"), std::vector<json>{"MainMenu"});
+    // About 30 + 10 paused frames; everything else ran at full speed, the menu after it too.
+    const double seconds = report["gameSeconds"].get<double>();
+    EXPECT_NEAR(seconds, (400 - 40) / 60.0, 3 / 60.0);
+}
+
+TEST(Desktop, EscapeOnTheMainMenuAsksBeforeQuitting)
+{
+    scenario::GameRun r = scenario::run_game("quit", "--scene 1 --frames 600", R"({"steps": [
+        {"frame": 10, "key": "Escape", "down": true},
+        {"frame": 11, "key": "Escape", "up": true},
+        {"frame": 15, "inspect": "Object.active", "object": "QuitPanel"},
+        {"frame": 20, "click": "QuitCancelButton"},
+        {"frame": 25, "inspect": "Object.active", "object": "/MenuOverlay/QuitPanel"},
+        {"frame": 30, "key": "Escape", "down": true},
+        {"frame": 31, "key": "Escape", "up": true},
+        {"frame": 40, "click": "QuitConfirmButton"}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.report["errors"], json::array()) << r.report["errors"].dump(1);
+    EXPECT_EQ(inspected(r.report, "Object.active"), (std::vector<json>{true, false}));
+    EXPECT_EQ(r.report["frames"], 41) << "Quit ends the run after its frame";
+}
+
+TEST(Desktop, SettingsPanelStoresWhatThePlayerChose)
+{
+    scenario::GameRun r = scenario::run_game("settings", "--scene 1 --frames 40", R"({"steps": [
+        {"frame": 10, "click": "SettingsButton"},
+        {"frame": 12, "click": "SettingsFrameCap"},
+        {"frame": 14, "click": "VolumeDown"},
+        {"frame": 16, "click": "SettingsSound"},
+        {"frame": 17, "click": "SettingsFps"},
+        {"frame": 18, "inspect": "Text.text", "object": "/MenuOverlay/Settings/SettingsPanel/Card/SettingsSound/Text"},
+        {"frame": 20, "click": "SettingsClose"},
+        {"frame": 22, "inspect": "Object.active", "object": "/MenuOverlay/Settings/SettingsPanel"},
+        {"frame": 22, "inspect": "Object.active", "object": "/Canvas/Menu/SoundButton/Off"}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.report["errors"], json::array()) << r.report["errors"].dump(1);
+    const json& s = r.report["settings"];
+    EXPECT_EQ(s["frame_cap"], 30);
+    EXPECT_EQ(s["master_volume"], 90);
+    EXPECT_EQ(s["show_fps"], 1);
+    EXPECT_EQ(s["volume"], 0) << "the game's own sound switch";
+    EXPECT_EQ(inspected(r.report, "Text.text"), std::vector<json>{"SOUND OFF"});
+    // The panel closed, and the menu's own sound button followed the switch.
+    EXPECT_EQ(inspected(r.report, "Object.active"), (std::vector<json>{false, true}));
+}
