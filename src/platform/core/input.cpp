@@ -28,11 +28,13 @@ void Input::press_pointer(vec2 p)
     position_ = p;
     queued_down_ = true;
     queued_held_ = true;
+    record(InputEvent::Kind::PointerDown);
 }
 
 void Input::move_pointer(vec2 p)
 {
     position_ = p;
+    record(InputEvent::Kind::PointerMove);
 }
 
 void Input::release_pointer(vec2 p)
@@ -45,10 +47,13 @@ void Input::release_pointer()
 {
     queued_up_ = true;
     queued_held_ = false;
+    record(InputEvent::Kind::PointerUp);
 }
 
 void Input::set_key(std::string_view name, bool down)
 {
+    if (recorder_)
+        recorder_(InputEvent{InputEvent::Kind::Key, position_, std::string(name), down});
     std::string k(name);
     if (down && !keys_[k])
         queued_keys_down_[k] = true;

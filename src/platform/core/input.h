@@ -5,12 +5,29 @@
 
 #include "platform/core/math.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace platform
 {
+// One event as a backend, a script or the bot queued it.
+struct InputEvent
+{
+    enum class Kind
+    {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Key
+    };
+    Kind kind = Kind::PointerMove;
+    vec2 position{0, 0}; // pointer events: where the pointer is after the event
+    std::string key;     // key events
+    bool down = false;   // key events
+};
+
 class Input
 {
 public:
@@ -39,6 +56,10 @@ public:
     // Called at the sampling step: turns queued events into this frame's state.
     void sample();
 
+    // Sees every queued event in order (recording a run, or checking who feeds the input).
+    using Recorder = std::function<void(const InputEvent&)>;
+    void set_recorder(Recorder r) { recorder_ = std::move(r); }
+
 private:
     vec2 position_{0, 0};
     bool down_ = false, held_ = false, up_ = false;
@@ -46,5 +67,11 @@ private:
     std::unordered_map<std::string, bool> keys_, keys_down_, queued_keys_down_;
     vec2 stick_{0, 0};
     bool focused_ = true, focus_lost_ = false, queued_focus_lost_ = false;
+    Recorder recorder_;
+    void record(InputEvent::Kind kind)
+    {
+        if (recorder_)
+            recorder_(InputEvent{kind, position_, {}, false});
+    }
 };
 } // namespace platform
