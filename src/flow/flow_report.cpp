@@ -22,6 +22,7 @@ struct Records
     nlohmann::json states = nlohmann::json::array();
     std::optional<RunFigures> last_run;
     std::optional<int> waves; // absent while no spawner has run
+    nlohmann::json runs = nlohmann::json::array();
 };
 
 Records& records()
@@ -58,6 +59,8 @@ const bool g_sections = [] {
     });
     platform::add_report_section(
         "run", [](platform::World&, nlohmann::json& report) { report["run"] = run_json(); });
+    platform::add_report_section(
+        "runs", [](platform::World&, nlohmann::json& report) { report["runs"] = runs_json(); });
     platform::add_report_section("analytics", [](platform::World&, nlohmann::json& report) {
         report["analytics"] = platform::analytics().events_json();
     });
@@ -81,6 +84,36 @@ void record_run(const RunFigures& run)
 {
     records().last_run = run;
     records().last_run->playerHealth = live_player_health();
+}
+
+void record_run_end(const RunEnd& run)
+{
+    RunFigures figures = run.figures;
+    figures.playerHealth = live_player_health();
+    nlohmann::json j = to_json(figures);
+    j["weapon"] = weapon_name(run.weapon);
+    j["flPower"] = fl_power_name(run.flPower);
+    j["seed"] = run.seed;
+    j["endFrame"] = run.endFrame;
+    j["result"] = run.result;
+    records().runs.push_back(std::move(j));
+}
+
+std::string weapon_name(int weapon)
+{
+    static const char* const names[] = {"Pistol", "MachineGun", "FlameThrower", "IceBeam"};
+    return weapon >= 0 && weapon < 4 ? names[weapon] : "weapon " + std::to_string(weapon);
+}
+
+std::string fl_power_name(int fl_power)
+{
+    static const char* const names[] = {"Dodge", "FLBomb", "Bash"};
+    return fl_power >= 0 && fl_power < 3 ? names[fl_power] : "FL power " + std::to_string(fl_power);
+}
+
+nlohmann::json runs_json()
+{
+    return records().runs;
 }
 
 void record_waves(int waves)

@@ -203,6 +203,9 @@ void GameManager::start()
     coinCount = store().get_int("coinCount");
     AddCoin(0);
     run_start_coins_ = coinCount;
+    // The choice this run plays with: an unlock at its end may store a new one.
+    run_weapon_ = store().has_key("WeaponIndex") ? store().get_int("WeaponIndex") : 0;
+    run_fl_power_ = store().has_key("FLPower") ? store().get_int("FLPower") : 0;
 
     ensure_int("volume", 1);
     ensure_int("vibration", 1);
@@ -233,8 +236,12 @@ RunFigures GameManager::run_figures() const
 void GameManager::set_state(GameState state)
 {
     gameState = state;
-    record_game_state(world().time().frame(),
-                      platform::enum_info<GameState>().name_of(static_cast<int>(state)));
+    const std::string name = platform::enum_info<GameState>().name_of(static_cast<int>(state));
+    record_game_state(world().time().frame(), name);
+    if (currentScene == kRunScene &&
+        (state == GameState::GameOver || state == GameState::LevelComplete))
+        record_run_end({run_figures(), run_weapon_, run_fl_power_, world().random().seed(),
+                        world().time().frame(), name});
 }
 
 void GameManager::SetUnlockUIAtStart()

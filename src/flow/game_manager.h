@@ -106,5 +106,7 @@ private:
                     const char* field);
 
     int run_start_coins_ = 0;
+    int run_weapon_ = 0;
+    int run_fl_power_ = 0;
 };
 } // namespace game
