@@ -1,6 +1,7 @@
 // The bot plays the real game headless: through the menu into a run, and fights.
 #include "game_run.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
@@ -25,21 +26,68 @@ TEST(Autoplay, PlaysFromTheMenuIntoARunAndWearsTheEnemyDown)
         << r.report["run"].dump();
 }
 
-TEST(Autoplay, KeepsStartingNewRunsAfterEachWreck)
+namespace
 {
-    // AGAIN reloads the run scene under the same build index: the bot must still see a new scene.
-    // Long enough for several wrecks: the bot's shots land, so each run lasts a while.
-    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3");
+// The screens the bot went through, from its log lines, in order.
+std::vector<std::string> screens(const nlohmann::json& report)
+{
+    std::vector<std::string> out;
+    for (const auto& l : report["log"])
+    {
+        const std::string text = l["text"];
+        if (text.rfind("autoplay: ", 0) == 0)
+            out.push_back(text.substr(10));
+    }
+    return out;
+}
+
+// The report without what the wall clock decides.
+nlohmann::json game_part(nlohmann::json report)
+{
+    for (const char* key : {"realSeconds", "frameMs", "presentMs", "firstFrameSeconds"})
+        report.erase(key);
+    for (auto& s : report["scenes"])
+        s.erase("realTime");
+    return report;
+}
+} // namespace
+
+TEST(Autoplay, ClearsEveryScreenOverSeveralRunsFromLaunch)
+{
+    // The FL bomb: a dodge or a bash held at the right moments keeps the car whole for longer.
+    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3",
+                                             R"({"settings": {"FLPower": 1}})");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
-    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1);
-    int game_overs = 0;
-    for (size_t at = r.output.find("Gameover...."); at != std::string::npos;
-         at = r.output.find("Gameover....", at + 1))
-        ++game_overs;
-    EXPECT_GE(game_overs, 3) << r.output;
-    int runs = 0;
-    for (const auto& s : r.report["scenes"])
-        runs += s["buildIndex"] == 2;
-    EXPECT_GE(runs, 4) << r.report["scenes"].dump();
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1); // no "bot stuck"
+    const nlohmann::json& runs = r.report["runs"];
+    ASSERT_GE(runs.size(), 2u) << r.report["run"].dump();
+    for (const auto& run : runs)
+    {
+        EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
+        EXPECT_EQ(run["result"], "GameOver");
+        EXPECT_EQ(run["flPower"], "FLBomb");
+        EXPECT_EQ(run["seed"], 3);
+    }
+    EXPECT_EQ(runs[0]["weapon"], "Pistol"); // later runs may play a weapon the first unlocked
+    EXPECT_LT(runs[0]["endFrame"].get<long long>(), runs[1]["endFrame"].get<long long>());
+    const std::vector<std::string> seen = screens(r.report);
+    for (const char* s : {"menu", "heist", "run", "cards", "end screen", "ladder", "next match"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), s), seen.end()) << s;
+}
+
+TEST(Autoplay, OneSeedPlaysTheSameGameAnotherSeedAnother)
+{
+    auto play = [](const char* name, const char* seed) {
+        scenario::GameRun r =
+            scenario::run_game(name, std::string("--autoplay --seconds 60 --seed ") + seed);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return game_part(r.report);
+    };
+    const nlohmann::json a = play("autoplay_seed_a", "5");
+    const nlohmann::json b = play("autoplay_seed_b", "5");
+    const nlohmann::json c = play("autoplay_seed_c", "6");
+    ASSERT_TRUE(a.is_object() && a["run"].is_object());
+    EXPECT_EQ(a, b) << nlohmann::json::diff(a, b).dump(1);
+    EXPECT_NE(a["log"], c["log"]);
 }

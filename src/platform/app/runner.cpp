@@ -40,6 +40,7 @@ namespace
 bool g_autoplay = false;
 bool g_dev = false;
 bool g_quit = false;
+std::string g_assets;
 std::function<void(World&)>& autoplay_driver()
 {
     static std::function<void(World&)> d;
@@ -117,6 +118,11 @@ std::unique_ptr<FrameBackend> make_offscreen_backend(const BackendOptions& o)
     return offscreen_factory() ? offscreen_factory()(o) : nullptr;
 }
 
+const std::string& assets_folder()
+{
+    return g_assets;
+}
+
 bool autoplay_requested()
 {
     return g_autoplay;
@@ -174,6 +180,7 @@ int run(const RunOptions& opt)
         }
     }
     std::string assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
+    g_assets = assets;
     AssetLibrary library(assets);
     std::vector<std::string> errors;
     if (!library.read_build_list(errors))

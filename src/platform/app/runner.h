@@ -44,6 +44,8 @@ void set_developer_mode(bool on); // what --dev sets; tests set it too
 // The game's own Quit: the run ends after this frame, as when the window is closed.
 void request_quit();
 bool quit_requested();
+// The assets folder of the run (what --assets names, else the one beside the program).
+const std::string& assets_folder();
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
 
