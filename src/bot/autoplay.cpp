@@ -4,6 +4,7 @@
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_handler.h"
 #include "enemies/car_animation_movement.h"
+#include "enemies/enemy_shoot_rig_handler.h"
 #include "flow/game_manager.h"
 #include "platform/app/runner.h"
 #include "platform/app/script.h"
@@ -271,9 +272,16 @@ void Autoplay::play_run(platform::World& world)
 }
 
 // [SECTION] Fighting
-// The nearest threat: a car in its side attack, then the nearest unit still standing.
+// The nearest threat: a car in its side attack, then a unit with a gunman aiming, then the nearest
+// unit still standing.
 DestructionModuleHandler* Autoplay::pick_target(platform::World& world, platform::vec3 eye)
 {
+    rigs_.clear();
+    world.find_objects_of_type(rigs_);
+    aiming_.clear();
+    for (const EnemyShootRigHandler* rig : rigs_)
+        if (rig->canShoot)
+            aiming_.push_back(rig->object().get_component_in_parent<DestructionModuleHandler>());
     units_.clear();
     world.find_objects_of_type(units_);
     DestructionModuleHandler* target = nullptr;
@@ -284,7 +292,8 @@ DestructionModuleHandler* Autoplay::pick_target(platform::World& world, platform
         if (u->playerSide != DestructionModuleHandler::PlayerSide::Enemy || u->moduleIsDestroyed)
             continue;
         const CarAnimationMovement* car = u->get_component<CarAnimationMovement>();
-        const int threat = car && car->isSCA ? 1 : 0;
+        const bool aiming = std::find(aiming_.begin(), aiming_.end(), u) != aiming_.end();
+        const int threat = car && car->isSCA ? 2 : aiming ? 1 : 0;
         const float d = glm::length(u->transform().position() - eye);
         if (threat > best_threat || (threat == best_threat && d < best))
         {

@@ -21,6 +21,7 @@ namespace game
 {
 class DestructionModuleHandler;
 class CarAnimationMovement;
+class EnemyShootRigHandler;
 class PlayerWeaponController;
 
 class Autoplay
@@ -105,6 +106,8 @@ private:
     double last_signature_ = 0;
     std::vector<DestructionModuleHandler*> units_; // look-ups, kept for their capacity
     std::vector<CarAnimationMovement*> cars_;
+    std::vector<EnemyShootRigHandler*> rigs_;
+    std::vector<DestructionModuleHandler*> aiming_; // units with a gunman whose aim is steady
     std::vector<platform::Object*> hits_;
     std::vector<platform::InterfaceElement> layout_;
 };
