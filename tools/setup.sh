@@ -6,7 +6,7 @@ packages=(
   fonts-dejavu-core libspdlog-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime cmake ninja-build g++ clang pkg-config xvfb xauth
   libegl1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libegl-mesa0 clang-format
-  libfuzzer-14-dev libclang-rt-14-dev ccache
+  libfuzzer-14-dev libclang-rt-14-dev ccache gnuplot-nox
 )
 missing=()
 for p in "${packages[@]}"; do
