@@ -286,3 +286,48 @@ TEST(Canvas, ShrinkToFitKeepsTheWholeReferenceAreaOnAnyScreen)
         EXPECT_FLOAT_EQ(canvas->scale_factor(screen), scale);
     }
 }
+
+TEST(Canvas, TurningCanvasFitsItsReferenceUprightOnPortraitScreens)
+{
+    HeadlessWorld w;
+    auto* canvas = w.world.create_object("Canvas").add_component<Canvas>();
+    canvas->shrinkToFit = true;
+    canvas->turnWithScreen = true; // reference 1280 x 720
+    constexpr std::pair<vec2, float> cases[] = {{{720, 1280}, 1},
+                                                {{450, 700}, 700.0f / 1280},
+                                                {{800, 450}, 450.0f / 720},
+                                                {{1024, 768}, 0.8f},
+                                                {{3840, 2160}, 3}};
+    for (auto [screen, scale] : cases)
+    {
+        SCOPED_TRACE(screen.x);
+        EXPECT_FLOAT_EQ(canvas->scale_factor(screen), scale);
+    }
+}
+
+TEST(InterfaceLayout, PortraitPlacementSwapsInAndOutAsTheScreenTurns)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false},
+                                        {"type": "RectTransform"}], "children": [
+        {"name": "Play", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+           "anchoredPosition": [-10, 10], "sizeDelta": [100, 50]},
+          {"type": "PortraitLayout", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+           "pivot": [0.5, 1], "anchoredPosition": [0, -20], "sizeDelta": [200, 60]},
+          {"type": "Image"}]}]}]})"))
+        << hw.all_errors();
+    auto* play = hw.world.find("Play")->get_component<RectTransform>();
+    std::vector<InterfaceElement> elements;
+    for (int turn = 0; turn < 2; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        InterfaceLayout::run(hw.world, {1280, 720}, elements);
+        EXPECT_EQ(play->screen_corners()[0], vec2(1170, 10));
+        EXPECT_EQ(play->screen_corners()[2], vec2(1270, 60));
+        InterfaceLayout::run(hw.world, {720, 1280}, elements);
+        EXPECT_EQ(play->screen_corners()[0], vec2(260, 1200));
+        EXPECT_EQ(play->screen_corners()[2], vec2(460, 1260));
+    }
+}

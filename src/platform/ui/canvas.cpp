@@ -12,6 +12,7 @@ GW_COMPONENT(Canvas)
     GW_FIELD(referenceResolution);
     GW_FIELD(matchWidthOrHeight).min(0).max(1);
     GW_FIELD(shrinkToFit);
+    GW_FIELD(turnWithScreen);
     GW_FIELD(sortingOrder);
     GW_FIELD(faceCamera);
 }
@@ -25,13 +26,39 @@ GW_COMPONENT(RectTransform)
     GW_FIELD(sizeDelta);
 }
 
+GW_COMPONENT(PortraitLayout)
+{
+    GW_FIELD(anchorMin);
+    GW_FIELD(anchorMax);
+    GW_FIELD(pivot);
+    GW_FIELD(anchoredPosition);
+    GW_FIELD(sizeDelta);
+}
+
+void PortraitLayout::apply(RectTransform& rect, bool portrait)
+{
+    if (portrait == applied_)
+        return;
+    applied_ = portrait;
+    std::swap(rect.anchorMin, anchorMin);
+    std::swap(rect.anchorMax, anchorMax);
+    std::swap(rect.pivot, pivot);
+    std::swap(rect.anchoredPosition, anchoredPosition);
+    std::swap(rect.sizeDelta, sizeDelta);
+}
+
 float Canvas::scale_factor(vec2 screen) const
 {
     if (!scaleWithScreenSize || renderMode == RenderMode::WorldSpace ||
         referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
         return 1;
     if (shrinkToFit)
-        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    {
+        vec2 ref = referenceResolution;
+        if (turnWithScreen && (screen.y > screen.x) != (ref.y > ref.x))
+            ref = {ref.y, ref.x};
+        return std::min(screen.x / ref.x, screen.y / ref.y);
+    }
     // Interpolating in log space keeps the scale symmetric between wide and tall screens.
     float lw = std::log2(screen.x / referenceResolution.x);
     float lh = std::log2(screen.y / referenceResolution.y);

@@ -2,7 +2,9 @@
 // bottom-left), scaled from its reference resolution; a world-space canvas sits in the scene and
 // turns to face the camera (health bars). A rectangle is placed in its parent's by anchors, pivot,
 // anchored position and size delta; its object's transform holds the result, so writing the
-// transform position (in pixels for screen-space canvases) moves the rectangle.
+// transform position (in pixels for screen-space canvases) moves the rectangle. On a portrait
+// screen (taller than wide) a turning canvas fits its reference resolution turned upright, and a
+// rectangle with a PortraitLayout takes that layout's placement instead of its own.
 #pragma once
 
 #include "platform/core/component.h"
@@ -20,6 +22,7 @@ public:
     vec2 referenceResolution{1280, 720};
     float matchWidthOrHeight = 0.5f; // 0 follows the width, 1 the height
     bool shrinkToFit = false;        // instead: the whole reference area stays on any screen
+    bool turnWithScreen = false;     // with shrinkToFit: portrait screens fit the reference upright
     int sortingOrder = 0;            // higher draws on top and is hit first
     bool faceCamera = true;          // world space: turn to the camera every frame
 
@@ -51,5 +54,22 @@ private:
     vec2 last_local_{0, 0};
     bool placed_ = false;
     bool on_screen_ = false;
+};
+// The rectangle's placement on a portrait screen. Both placements are kept: the layout swaps them
+// whenever the screen turns, so a move made in one orientation stays with that orientation.
+class PortraitLayout final : public Component
+{
+public:
+    vec2 anchorMin{0.5f, 0.5f};
+    vec2 anchorMax{0.5f, 0.5f};
+    vec2 pivot{0.5f, 0.5f};
+    vec2 anchoredPosition{0, 0};
+    vec2 sizeDelta{100, 100};
+
+    // Puts the placement for this orientation into the rectangle.
+    void apply(RectTransform& rect, bool portrait);
+
+private:
+    bool applied_ = false; // the rectangle holds the portrait placement
 };
 } // namespace platform

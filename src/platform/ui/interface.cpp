@@ -41,13 +41,16 @@ bool inside_quad(const vec2* q, vec2 p)
 } // namespace
 
 void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, float scale,
-                            const CameraPose* camera, std::vector<InterfaceElement>& out)
+                            const CameraPose* camera, bool portrait,
+                            std::vector<InterfaceElement>& out)
 {
     if (!o.active_in_hierarchy())
         return;
     RectTransform* rect = o.get_component<RectTransform>();
     if (rect && parent && &o != &canvas.object())
     {
+        if (PortraitLayout* turned = o.get_component<PortraitLayout>())
+            turned->apply(*rect, portrait);
         // Parent rectangle in the parent's local space, its pivot at the origin.
         vec2 psize = parent->size_;
         vec2 pmin = -parent->pivot * psize, pmax = pmin + psize;
@@ -103,7 +106,7 @@ void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, fl
     }
     // A canvas inside another is laid out and drawn as part of it.
     for (Object* child : o.children())
-        place(*child, rect ? rect : parent, canvas, scale, camera, out);
+        place(*child, rect ? rect : parent, canvas, scale, camera, portrait, out);
 }
 
 void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElement>& out)
@@ -137,7 +140,7 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
             rect->size_ = rect->sizeDelta;
             if (c->faceCamera)
                 o.transform().set_rotation(pose.rotation);
-            place(o, rect, *c, 1, &pose, out);
+            place(o, rect, *c, 1, &pose, false, out);
             continue;
         }
         // Screen space: the canvas is the screen, in canvas units scaled to pixels.
@@ -153,7 +156,7 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
         o.transform().set_rotation(quat(1, 0, 0, 0));
         if (o.transform().lossy_scale() != vec3(s, s, 1))
             o.transform().set_local_scale({s, s, 1});
-        place(o, rect, *c, s, nullptr, out);
+        place(o, rect, *c, s, nullptr, screen.y > screen.x, out);
     }
 }
 

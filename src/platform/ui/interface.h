@@ -36,7 +36,8 @@ struct InterfaceLayout
 
 private:
     static void place(Object& o, RectTransform* parent, Canvas& canvas, float scale,
-                      const struct CameraPose* camera, std::vector<InterfaceElement>& out);
+                      const struct CameraPose* camera, bool portrait,
+                      std::vector<InterfaceElement>& out);
 };
 
 // Every pointer-target element under the point (pixels, origin bottom-left), topmost first.
