@@ -41,6 +41,12 @@ GW_COMPONENT(Passive)
     GW_FIELD(link);
 }
 
+void register_core_bench_types()
+{
+    GW_REGISTER(Spinner);
+    GW_REGISTER(Passive);
+}
+
 Routine tick(int& n)
 {
     for (;;)

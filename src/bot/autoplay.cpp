@@ -25,7 +25,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-GW_RECORD(game::Autoplay::Step)
+namespace game
+{
+GW_RECORD(Autoplay::Step)
 {
     GW_FIELD(screen).required();
     GW_FIELD(when).required();
@@ -33,13 +35,13 @@ GW_RECORD(game::Autoplay::Step)
     GW_FIELD(wait).min(0.0f).max(60.0f);
 }
 
-GW_RECORD(game::Autoplay::Plan)
+GW_RECORD(Autoplay::Plan)
 {
     GW_FIELD(steps);
     GW_FIELD(after).required();
 }
 
-GW_RECORD(game::Autoplay::Tuning)
+GW_RECORD(Autoplay::Tuning)
 {
     GW_FIELD(launch_menu);
     GW_FIELD(return_menu);
@@ -56,25 +58,23 @@ GW_RECORD(game::Autoplay::Tuning)
     GW_FIELD(watchdog_seconds).min(1.0f).max(3600.0f);
 }
 
-namespace game
-{
 namespace
 {
 constexpr int kMenuScene = 1, kRunScene = 2;
 constexpr int kDodge = 0, kFLBomb = 1, kBash = 2; // FL power numbers
 constexpr const char* kTuningFile = "/bot/autoplay.json";
 
-const bool g_installed = [] {
-    static Autoplay bot;
-    platform::set_autoplay_driver([](platform::World& w) { bot.step(w); });
-    return true;
-}();
-
 bool shown(const platform::Ref<platform::Object>& o)
 {
     return o && o->active_in_hierarchy();
 }
 } // namespace
+
+void install_autoplay()
+{
+    static Autoplay bot;
+    platform::set_autoplay_driver([](platform::World& w) { bot.step(w); });
+}
 
 bool Autoplay::load_tuning(const std::string& path)
 {
@@ -91,10 +91,10 @@ bool Autoplay::load_tuning(const std::string& path)
         platform::Json j = platform::Json::parse(text.str(), nullptr, false, true);
         if (j.is_discarded())
             ctx.error("not JSON");
-        else if (load_record(j, &tuning_, *platform::RecordSlot<Tuning>::info, ctx))
+        else if (load_record(j, &tuning_, platform::record_of<Tuning>(), ctx))
         {
             std::vector<std::string> faults;
-            platform::check_fields(&tuning_, *platform::RecordSlot<Tuning>::info, path + ": ",
+            platform::check_fields(&tuning_, platform::record_of<Tuning>(), path + ": ",
                                    faults);
             ctx.add_errors(faults);
         }

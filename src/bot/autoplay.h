@@ -24,6 +24,9 @@ class CarAnimationMovement;
 class EnemyShootRigHandler;
 class PlayerWeaponController;
 
+// Makes the bot the runner's --autoplay driver.
+void install_autoplay();
+
 class Autoplay
 {
 public:

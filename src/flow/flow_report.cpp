@@ -53,7 +53,10 @@ nlohmann::json to_json(const RunFigures& run)
     return j;
 }
 
-const bool g_sections = [] {
+} // namespace
+
+void install_flow_report()
+{
     platform::add_report_section("gameStates", [](platform::World&, nlohmann::json& report) {
         report["gameStates"] = game_states_json();
     });
@@ -71,9 +74,7 @@ const bool g_sections = [] {
         std::optional<DataHolder> save = SaveSystem::peek(SaveSystem::gm_path());
         report["save"] = save ? save->to_json() : nlohmann::json(nullptr);
     });
-    return true;
-}();
-} // namespace
+}
 
 void record_game_state(std::uint64_t frame, const std::string& state)
 {

@@ -16,6 +16,9 @@ struct RunFigures
     float playerHealth = 0; // the player's car's health; 0 once the car is destroyed
 };
 
+// Adds the game's sections to the run report (called by register_flow_types()).
+void install_flow_report();
+
 // Called by the game controller on every state change and when a run scene closes.
 void record_game_state(std::uint64_t frame, const std::string& state);
 void record_run(const RunFigures& run);

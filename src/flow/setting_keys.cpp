@@ -1,5 +1,6 @@
 // What each settings key may hold, as the game uses it: a stored value outside these is not one
 // the game wrote, so the store treats the file holding it as damaged.
+#include "game_types.h"
 #include "platform/data/settings_rules.h"
 
 #include <limits>
@@ -44,7 +45,10 @@ constexpr SettingRule kRules[] = {
     {"frame_cap", SettingType::Int, 0, kLongestFrameCap},
     {"show_fps", SettingType::Int, 0, 1},
 };
-
-[[maybe_unused]] const bool declared = platform::declare_setting_rules(kRules);
 } // namespace
+
+void declare_game_settings()
+{
+    platform::declare_setting_rules(kRules);
+}
 } // namespace game

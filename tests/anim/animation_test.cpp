@@ -41,6 +41,12 @@ GW_COMPONENT(Listener)
     GW_OP(HitWith);
 }
 
+void register_animation_test_types()
+{
+    GW_REGISTER(Gauge);
+    GW_REGISTER(Listener);
+}
+
 namespace
 {
 struct AnimFixture

@@ -189,6 +189,11 @@ GW_COMPONENT(Thrower)
     GW_FIELD(in_routine);
 }
 
+void register_lifecycle_test_types()
+{
+    GW_REGISTER(Thrower);
+}
+
 TEST(LifecycleDeathTest, OtherExceptionsStopTheProcessWithTheComponentsPath)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

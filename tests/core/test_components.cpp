@@ -27,4 +27,12 @@ GW_COMPONENT(Needy)
 }
 
 GW_COMPONENT(Plain) {}
+
+void register_test_components()
+{
+    GW_REGISTER(Recorder);
+    GW_REGISTER(Linker);
+    GW_REGISTER(Needy);
+    GW_REGISTER(Plain);
+}
 } // namespace coretest

@@ -10,6 +10,8 @@
 
 namespace coretest
 {
+void register_test_components();
+
 // Every hook appends "<name>:<hook>" to one shared journal.
 inline std::vector<std::string>& journal()
 {

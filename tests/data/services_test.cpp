@@ -36,6 +36,11 @@ private:
 };
 } // namespace
 GW_COMPONENT(FrameStamper) {}
+
+void register_services_test_types()
+{
+    GW_REGISTER(FrameStamper);
+}
 namespace
 {
 using platform::LevelEvent;

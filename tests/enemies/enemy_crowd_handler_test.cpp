@@ -37,6 +37,11 @@ private:
 
 GW_COMPONENT(KillProbe) {}
 
+void register_enemy_crowd_handler_test_types()
+{
+    GW_REGISTER(KillProbe);
+}
+
 namespace
 {
 // An inactive unit in the scene that the spawner copies: a car (its movement of `car_type`) or a

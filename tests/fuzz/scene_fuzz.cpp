@@ -95,6 +95,13 @@ GW_COMPONENT(Sample)
     GW_FIELD(objects);
     reg.rule(&speed_per_level);
 }
+
+void register_types()
+{
+    GW_REGISTER(Level);
+    GW_REGISTER(Tuning);
+    GW_REGISTER(Sample);
+}
 } // namespace fuzz
 
 namespace
@@ -121,6 +128,12 @@ const std::string& assets_dir()
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:platform::ComponentPool\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::register_types();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

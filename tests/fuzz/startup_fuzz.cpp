@@ -4,6 +4,7 @@
 // holds, nothing may crash, and a record the game refuses must have been kept aside.
 #include "flow/game_manager.h"
 #include "flow/save_system.h"
+#include "game_types.h"
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
@@ -38,6 +39,7 @@ void step(platform::World& world, int frames, double dt = kDt)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    game::register_game_types();
     std::string pattern = (std::filesystem::temp_directory_path() / "gw-fuzz-XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
     platform::set_data_folder(folder);

@@ -60,6 +60,11 @@ private:
 
 GW_COMPONENT(ContactRecorder) {}
 
+void register_physics_test_types()
+{
+    GW_REGISTER(ContactRecorder);
+}
+
 namespace
 {
 struct PhysicsScene

@@ -32,6 +32,11 @@ GW_COMPONENT(ClickTarget)
     GW_OP(ChooseLevel);
 }
 
+void register_interface_test_types()
+{
+    GW_REGISTER(ClickTarget);
+}
+
 namespace
 {
 // A 1280 x 720 reference canvas (the screen is the same size, so canvas units are pixels):

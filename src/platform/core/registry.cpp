@@ -46,8 +46,54 @@ const TypeInfo* find_type(std::string_view name)
 
 [[noreturn]] void unregistered_type(const char* name)
 {
-    std::fprintf(stderr, "component type %s is not registered (GW_COMPONENT missing)\n", name);
+    std::fprintf(stderr,
+                 "component type %s is not registered: its room's register_<room>_types() lacks "
+                 "GW_REGISTER for it, or the world-builder does not call that registration\n",
+                 name);
     std::abort();
+}
+
+namespace
+{
+std::vector<const RecordInfo*>& record_list()
+{
+    static std::vector<const RecordInfo*> list;
+    return list;
+}
+
+// The record a field holds, directly or in lists; null when it holds none.
+const FieldType* held_record(const FieldType* t)
+{
+    while (t && !t->record && t->element)
+        t = t->element();
+    return t && t->record ? t : nullptr;
+}
+} // namespace
+
+void register_record_info(const RecordInfo* info)
+{
+    record_list().push_back(info);
+}
+
+const RecordInfo* find_record(std::string_view name)
+{
+    for (const RecordInfo* r : record_list())
+        if (r->name == name)
+            return r;
+    return nullptr;
+}
+
+void check_records_registered(const RecordInfo& info)
+{
+    for (const FieldInfo& f : info.fields)
+        if (const FieldType* t = held_record(f.type); t && !t->record())
+        {
+            std::fprintf(stderr,
+                         "field %s of type %s holds a record type that is not registered: "
+                         "GW_REGISTER the record before the type that holds it\n",
+                         f.name.c_str(), info.name.c_str());
+            std::abort();
+        }
 }
 
 const FieldInfo* RecordInfo::field(std::string_view n) const

@@ -662,8 +662,16 @@ template <class T> struct ComponentPool
     static constinit inline BlockPool blocks{sizeof(T), alignof(T)};
 };
 
-template <class T> bool register_component(const char* name, void (*body)(TypeBuilder<T>&))
+// Stops the process when a type registers a field holding a record type that is not registered
+// yet: its loader would have no fields to read. Records register before the types that hold them.
+void check_records_registered(const RecordInfo& info);
+
+// Registering a type twice is harmless: every world-builder calls its rooms' registrations, and
+// one process (a test binary) builds many worlds.
+template <class T> void register_component(const char* name, void (*body)(TypeBuilder<T>&))
 {
+    if (TypeSlot<T>::info)
+        return;
     static TypeInfo info;
     info.name = name;
     info.size = sizeof(T);
@@ -679,9 +687,9 @@ template <class T> bool register_component(const char* name, void (*body)(TypeBu
     for (size_t i = 0; i < info.fields.size(); ++i)
         if (info.fields[i].type->remap)
             info.ref_fields.push_back(i);
+    check_records_registered(info);
     TypeSlot<T>::info = &info;
     register_type(&info);
-    return true;
 }
 
 // Records (plain value types embedded in components) load as JSON objects by field name.
@@ -692,6 +700,8 @@ template <class T> struct RecordSlot
 bool load_record(const Json& j, void* self, const RecordInfo& info, LoadContext& c);
 void dump_record(const void* self, const RecordInfo& info, Json& out);
 void remap_record(void* self, const RecordInfo& info, const Remap& r);
+void register_record_info(const RecordInfo* info);
+const RecordInfo* find_record(std::string_view name);
 template <class T>
 requires requires
 {
@@ -707,14 +717,17 @@ struct FieldCodec<T>
     static void dump(const T& v, Json& out) { dump_record(&v, *RecordSlot<T>::info, out); }
     static void remap(T& v, const Remap& r) { remap_record(&v, *RecordSlot<T>::info, r); }
 };
-template <class T> bool register_record(const char* name, void (*body)(RecordBuilder<T>&))
+template <class T> void register_record(const char* name, void (*body)(RecordBuilder<T>&))
 {
+    if (RecordSlot<T>::info)
+        return;
     static RecordInfo info;
     info.name = name;
     RecordBuilder<T> b(info);
     body(b);
+    check_records_registered(info);
     RecordSlot<T>::info = &info;
-    return true;
+    register_record_info(&info);
 }
 
 // Registered types may also be created by name, which loading and AddComponent use.
@@ -725,7 +738,19 @@ void destruct_component(Component* c);
 #define GW_CAT_(a, b) a##b
 #define GW_CAT(a, b) GW_CAT_(a, b)
 
-// Registers component T with the fields and operations of the block that follows.
+// GW_COMPONENT(T) / GW_RECORD(T) and the block that follows declare T's fields and operations,
+// and define `gw_register_type(TypeTag<T>)` in the namespace they stand in. Nothing registers by
+// itself: each room lists its types in its register_<room>_types() with GW_REGISTER, and whoever
+// builds a world calls the registrations of the rooms it uses. A listed type without its block
+// fails to link; a type with its block but not listed is refused by name when a file or a
+// template asks for it.
+namespace platform
+{
+template <class T> struct TypeTag
+{
+};
+} // namespace platform
+
 #define GW_COMPONENT(T) GW_COMPONENT_AT_(T, GW_CAT(gw_reg_, __LINE__))
 #define GW_COMPONENT_AT_(T, id)                                                                    \
     namespace                                                                                      \
@@ -735,8 +760,10 @@ void destruct_component(Component* c);
         using Self = T;                                                                            \
         static void body(::platform::TypeBuilder<T>& reg);                                         \
     };                                                                                             \
-    [[maybe_unused]] const bool GW_CAT(id, _done) = ::platform::register_component<T>(#T,          \
-                                                                                      &id::body);  \
+    }                                                                                              \
+    void gw_register_type(::platform::TypeTag<T>)                                                  \
+    {                                                                                              \
+        ::platform::register_component<T>(#T, &id::body);                                          \
     }                                                                                              \
     void id::body([[maybe_unused]] ::platform::TypeBuilder<T>& reg)
 
@@ -751,9 +778,21 @@ void destruct_component(Component* c);
         using Self = T;                                                                            \
         static void body(::platform::RecordBuilder<T>& reg);                                       \
     };                                                                                             \
-    [[maybe_unused]] const bool GW_CAT(id, _done) = ::platform::register_record<T>(#T, &id::body); \
+    }                                                                                              \
+    void gw_register_type(::platform::TypeTag<T>)                                                  \
+    {                                                                                              \
+        ::platform::register_record<T>(#T, &id::body);                                             \
     }                                                                                              \
     void id::body([[maybe_unused]] ::platform::RecordBuilder<T>& reg)
+
+// Registers T (a component or a record) from a function in the namespace where its GW_COMPONENT
+// or GW_RECORD stands. Records go before the components that hold them.
+#define GW_REGISTER(T)                                                                             \
+    do                                                                                             \
+    {                                                                                              \
+        void gw_register_type(::platform::TypeTag<T>);                                             \
+        gw_register_type(::platform::TypeTag<T>{});                                                \
+    } while (false)
 
 #define GW_FIELD(name) reg.template field<&Self::name>(#name)
 #define GW_OP(name) reg.template op<&Self::name>(#name)

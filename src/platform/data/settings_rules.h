@@ -24,7 +24,8 @@ struct SettingRule
     double min = 0, max = 0; // inclusive; a float must also be finite; unused for texts
 };
 
-// Adds rules (from a static initialiser); a later rule for the same key replaces the earlier.
+// Adds rules (at registration, before any store reads); a later rule for the same key replaces the
+// earlier.
 bool declare_setting_rules(std::span<const SettingRule> rules);
 // What the first broken rule is ("int.volume is 7, outside 0..1"), or "" when all hold. Keys
 // without a rule may hold anything.

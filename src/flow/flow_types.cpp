@@ -1,0 +1,36 @@
+#include "flow/debug_run_ender.h"
+#include "flow/flow_report.h"
+#include "flow/fps_display.h"
+#include "flow/game_manager.h"
+#include "flow/level_loader.h"
+#include "flow/match_camera_width.h"
+#include "flow/slow_motion_manager.h"
+#include "flow/sound_manager.h"
+#include "flow/test.h"
+#include "flow/timer.h"
+#include "flow/tutorial_manager.h"
+#include "flow/ui_manager.h"
+#include "game_types.h"
+#include "platform/core/registry.h"
+
+namespace game
+{
+void register_flow_types()
+{
+    install_flow_report();
+    declare_game_settings();
+    // Records first: a type refuses a field whose record is not registered yet.
+    GW_REGISTER(GameManager::UnlockData);
+    GW_REGISTER(DebugRunEnder);
+    GW_REGISTER(FPSDisplay);
+    GW_REGISTER(GameManager);
+    GW_REGISTER(LevelLoader);
+    GW_REGISTER(MatchCameraWidth);
+    GW_REGISTER(SlowMotionManager);
+    GW_REGISTER(SoundManager);
+    GW_REGISTER(Test);
+    GW_REGISTER(Timer);
+    GW_REGISTER(TutorialManager);
+    GW_REGISTER(UIManager);
+}
+} // namespace game

@@ -1,0 +1,12 @@
+#include "platform/audio/audio_types.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/registry.h"
+
+namespace platform
+{
+void register_audio_types()
+{
+    GW_REGISTER(AudioSource);
+}
+} // namespace platform

@@ -1,0 +1,6 @@
+#include "platform/app/platform_types.h"
+
+void register_tested_types()
+{
+    platform::register_platform_types();
+}
