@@ -15,6 +15,6 @@ void register_bot_types();
 // What each settings key may hold (called by register_flow_types()).
 void declare_game_settings();
 
-// The engine's types and every folder's, in an order where records come before their holders.
+// The engine's types and every folder's.
 void register_game_types();
 } // namespace game

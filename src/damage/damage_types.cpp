@@ -22,7 +22,6 @@ namespace game
 {
 void register_damage_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(DMPartDamageHandler::ForceVariables);
     GW_REGISTER(TimedRemoval::Tuning);
     GW_REGISTER(AccessoriesHandler);

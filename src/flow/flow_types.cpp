@@ -19,7 +19,6 @@ void register_flow_types()
 {
     install_flow_report();
     declare_game_settings();
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(GameManager::UnlockData);
     GW_REGISTER(DebugRunEnder);
     GW_REGISTER(FPSDisplay);

@@ -14,7 +14,6 @@ namespace game
 {
 void register_player_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(GunShootHandler::FlameThrowerParticleList);
     GW_REGISTER(PlayerCarController::Tuning);
     GW_REGISTER(WeaponReferences);

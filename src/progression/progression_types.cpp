@@ -8,7 +8,6 @@ namespace game
 {
 void register_progression_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(UpgradeCardsHandler::PropertyData);
     GW_REGISTER(UpgradeCardsHandler::CardInfoProperty);
     GW_REGISTER(UpgradeCardsHandler::AlignedCardAndRefs);

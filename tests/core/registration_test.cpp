@@ -35,14 +35,13 @@ GW_COMPONENT(HoldsInner)
 GW_COMPONENT(NeverListed) {}
 
 // Outside the unnamed namespace, where GW_COMPONENT put the registrations.
-static void register_holder_alone()
+static void register_holder()
 {
     GW_REGISTER(HoldsInner);
 }
-static void register_inner_then_holder()
+static void register_inner()
 {
     GW_REGISTER(Inner);
-    GW_REGISTER(HoldsInner);
 }
 static void register_never_listed()
 {
@@ -63,8 +62,15 @@ TEST(Registration, RegisteringAgainKeepsTheOneTypeAndItsIndex)
 TEST(RegistrationDeathTest, ForgottenRegistrationsStopWithWhatToAdd)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(register_holder_alone(),
-                 "field inners of type HoldsInner holds a record type that is not registered");
+    register_holder();
+    EXPECT_DEATH(
+        {
+            HeadlessWorld w;
+            w.load_text(
+                R"({"objects": [{"components": [{"type": "HoldsInner", "inners": [{"n": 1}]}]}]})");
+        },
+        "record type .*Inner.* is not registered: its room's register_<room>_types\\(\\) lacks "
+        "GW_REGISTER");
     EXPECT_DEATH(
         {
             HeadlessWorld w;
@@ -74,9 +80,10 @@ TEST(RegistrationDeathTest, ForgottenRegistrationsStopWithWhatToAdd)
         "GW_REGISTER");
 }
 
-TEST(Registration, ARecordListedFirstLoadsInsideItsHolder)
+TEST(Registration, ARecordListedAfterItsHolderStillLoadsInsideIt)
 {
-    register_inner_then_holder();
+    register_holder();
+    register_inner();
     register_never_listed();
     HeadlessWorld w;
     ASSERT_TRUE(w.load_text(R"({"objects": [{"name": "H", "components": [

@@ -9,7 +9,6 @@ namespace platform
 {
 void register_anim_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(Animator::State);
     GW_REGISTER(ReachRig::Limb);
     GW_REGISTER(ReachRig::Aim);

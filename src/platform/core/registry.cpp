@@ -61,13 +61,6 @@ std::vector<const RecordInfo*>& record_list()
     return list;
 }
 
-// The record a field holds, directly or in lists; null when it holds none.
-const FieldType* held_record(const FieldType* t)
-{
-    while (t && !t->record && t->element)
-        t = t->element();
-    return t && t->record ? t : nullptr;
-}
 } // namespace
 
 void register_record_info(const RecordInfo* info)
@@ -83,17 +76,13 @@ const RecordInfo* find_record(std::string_view name)
     return nullptr;
 }
 
-void check_records_registered(const RecordInfo& info)
+[[noreturn]] void unregistered_record(const char* name)
 {
-    for (const FieldInfo& f : info.fields)
-        if (const FieldType* t = held_record(f.type); t && !t->record())
-        {
-            std::fprintf(stderr,
-                         "field %s of type %s holds a record type that is not registered: "
-                         "GW_REGISTER the record before the type that holds it\n",
-                         f.name.c_str(), info.name.c_str());
-            std::abort();
-        }
+    std::fprintf(stderr,
+                 "record type %s is not registered: its room's register_<room>_types() lacks "
+                 "GW_REGISTER for it\n",
+                 name);
+    std::abort();
 }
 
 const FieldInfo* RecordInfo::field(std::string_view n) const

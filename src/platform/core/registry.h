@@ -109,6 +109,7 @@ template <NamedEnum E> const EnumInfo& enum_info()
 template <class T, class Enable = void> struct FieldCodec;
 template <class T> struct RecordSlot;
 struct RecordInfo;
+template <class T> const RecordInfo& record_of(); // stops the process if T is not registered
 
 struct FieldType
 {
@@ -177,7 +178,7 @@ template <class T> const FieldType& field_type()
             }
         }
         if constexpr (requires { typename T::gw_record_tag; })
-            f.record = []() -> const RecordInfo* { return RecordSlot<T>::info; };
+            f.record = []() -> const RecordInfo* { return &record_of<T>(); };
         return f;
     }();
     return t;
@@ -662,10 +663,6 @@ template <class T> struct ComponentPool
     static constinit inline BlockPool blocks{sizeof(T), alignof(T)};
 };
 
-// Stops the process when a type registers a field holding a record type that is not registered
-// yet: its loader would have no fields to read. Records register before the types that hold them.
-void check_records_registered(const RecordInfo& info);
-
 // Registering a type twice is harmless: every world-builder calls its rooms' registrations, and
 // one process (a test binary) builds many worlds.
 template <class T> void register_component(const char* name, void (*body)(TypeBuilder<T>&))
@@ -687,7 +684,6 @@ template <class T> void register_component(const char* name, void (*body)(TypeBu
     for (size_t i = 0; i < info.fields.size(); ++i)
         if (info.fields[i].type->remap)
             info.ref_fields.push_back(i);
-    check_records_registered(info);
     TypeSlot<T>::info = &info;
     register_type(&info);
 }
@@ -702,6 +698,13 @@ void dump_record(const void* self, const RecordInfo& info, Json& out);
 void remap_record(void* self, const RecordInfo& info, const Remap& r);
 void register_record_info(const RecordInfo* info);
 const RecordInfo* find_record(std::string_view name);
+[[noreturn]] void unregistered_record(const char* name);
+template <class T> const RecordInfo& record_of()
+{
+    if (!RecordSlot<T>::info)
+        unregistered_record(typeid(T).name());
+    return *RecordSlot<T>::info;
+}
 template <class T>
 requires requires
 {
@@ -712,10 +715,10 @@ struct FieldCodec<T>
     static std::string name() { return RecordSlot<T>::info ? RecordSlot<T>::info->name : "record"; }
     static bool load(const Json& j, T& v, LoadContext& c)
     {
-        return load_record(j, &v, *RecordSlot<T>::info, c);
+        return load_record(j, &v, record_of<T>(), c);
     }
-    static void dump(const T& v, Json& out) { dump_record(&v, *RecordSlot<T>::info, out); }
-    static void remap(T& v, const Remap& r) { remap_record(&v, *RecordSlot<T>::info, r); }
+    static void dump(const T& v, Json& out) { dump_record(&v, record_of<T>(), out); }
+    static void remap(T& v, const Remap& r) { remap_record(&v, record_of<T>(), r); }
 };
 template <class T> void register_record(const char* name, void (*body)(RecordBuilder<T>&))
 {
@@ -725,7 +728,6 @@ template <class T> void register_record(const char* name, void (*body)(RecordBui
     info.name = name;
     RecordBuilder<T> b(info);
     body(b);
-    check_records_registered(info);
     RecordSlot<T>::info = &info;
     register_record_info(&info);
 }
@@ -786,7 +788,7 @@ template <class T> struct TypeTag
     void id::body([[maybe_unused]] ::platform::RecordBuilder<T>& reg)
 
 // Registers T (a component or a record) from a function in the namespace where its GW_COMPONENT
-// or GW_RECORD stands. Records go before the components that hold them.
+// or GW_RECORD stands. The order does not matter: a record is looked up when it is first read.
 #define GW_REGISTER(T)                                                                             \
     do                                                                                             \
     {                                                                                              \

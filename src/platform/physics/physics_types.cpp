@@ -10,7 +10,6 @@ namespace platform
 {
 void register_physics_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(JointLimits);
     GW_REGISTER(BoxCollider);
     GW_REGISTER(SphereCollider);

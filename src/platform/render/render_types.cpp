@@ -12,7 +12,6 @@ namespace platform
 {
 void register_render_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(ParticleBurst);
     GW_REGISTER(Camera);
     GW_REGISTER(Light);

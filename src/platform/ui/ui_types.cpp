@@ -9,7 +9,6 @@ namespace platform
 {
 void register_ui_types()
 {
-    // Records first: a type refuses a field whose record is not registered yet.
     GW_REGISTER(ButtonCall);
     GW_REGISTER(Button);
     GW_REGISTER(Canvas);
