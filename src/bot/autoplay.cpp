@@ -94,8 +94,7 @@ bool Autoplay::load_tuning(const std::string& path)
         else if (load_record(j, &tuning_, platform::record_of<Tuning>(), ctx))
         {
             std::vector<std::string> faults;
-            platform::check_fields(&tuning_, platform::record_of<Tuning>(), path + ": ",
-                                   faults);
+            platform::check_fields(&tuning_, platform::record_of<Tuning>(), path + ": ", faults);
             ctx.add_errors(faults);
         }
     }

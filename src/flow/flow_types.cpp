@@ -4,6 +4,9 @@
 #include "flow/game_manager.h"
 #include "flow/level_loader.h"
 #include "flow/match_camera_width.h"
+#include "flow/pause_menu.h"
+#include "flow/quit_dialog.h"
+#include "flow/settings_panel.h"
 #include "flow/slow_motion_manager.h"
 #include "flow/sound_manager.h"
 #include "flow/test.h"
@@ -25,6 +28,10 @@ void register_flow_types()
     GW_REGISTER(GameManager);
     GW_REGISTER(LevelLoader);
     GW_REGISTER(MatchCameraWidth);
+    GW_REGISTER(PauseMenu);
+    GW_REGISTER(QuitDialog);
+    GW_REGISTER(SettingsPanel::Tuning);
+    GW_REGISTER(SettingsPanel);
     GW_REGISTER(SlowMotionManager);
     GW_REGISTER(SoundManager);
     GW_REGISTER(Test);

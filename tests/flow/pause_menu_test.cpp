@@ -58,6 +58,7 @@ struct PauseWorld : FlowWorld
         cards = &world.create_object("CardPanel", &c);
         cards->set_active(false);
         c.add_component<game::UpgradeCardsHandler>()->UpgradeCardHolderPanel = cards;
+        GW_REGISTER(ChoosesACard);
         chooser = c.add_component<ChoosesACard>();
         chooser->cards = cards;
         step();
