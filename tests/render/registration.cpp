@@ -1,6 +1,6 @@
-#include "platform/app/platform_types.h"
+#include "game_types.h"
 
 void register_tested_types()
 {
-    platform::register_platform_types();
+    game::register_game_types();
 }
