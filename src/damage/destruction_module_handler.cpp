@@ -86,7 +86,7 @@ void DestructionModuleHandler::RemovePart(platform::Ref<DMPartDamageHandler> var
             else if (GameManager::instance)
                 GameManager::instance->GameOver();
         }
-        std::erase(dMPartDamageHandlers, var);
+        parts_removed_ |= std::erase(dMPartDamageHandlers, var) > 0;
     }
     share_destroyed();
     if (playerSide == PlayerSide::Player)
@@ -146,6 +146,10 @@ void DestructionModuleHandler::AddAdditionalVelocityToCarBody(platform::vec3 add
 {
     if (dMPartDamageHandlers.size() < 5)
     {
+        // Once parts have broken off the list is shorter in play: no body is left to spin (a
+        // blast breaks many parts of a car in one pass).
+        if (parts_removed_)
+            return;
         platform::report_fault(*this, "dMPartDamageHandlers",
                                "the car body (element 4) is missing for the extra spin");
         return;

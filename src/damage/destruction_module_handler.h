@@ -46,5 +46,6 @@ private:
     void start() override;
     platform::Routine update_health_at_start();
     void share_destroyed();
+    bool parts_removed_ = false; // the list has lost parts that broke off
 };
 } // namespace game

@@ -53,10 +53,11 @@ const char* kScene = R"({"objects": [
   {"name": "Car", "components": [
       {"type": "PlayerWeaponController", "targetHitLayers": ["Enemy"],
        "targetPoints": ["#aimSide", "#aimBack"], "GunResfs": ["#gun0", "#gun1", "#gun2"]},
-      {"type": "AutoShootWeaponController"},
+      {"type": "AutoShootWeaponController", "autoShootWeapons": ["#fl", "#fl", "#fl", "#fl"]},
       {"type": "PlayerCarController", "playerCarFrameTransform": "#frame"}],
    "children": [
     {"name": "Frame", "id": "frame"},
+    {"name": "FLBomb", "id": "fl", "active": false},
     {"name": "AimSide", "id": "aimSide"}, {"name": "AimBack", "id": "aimBack"},
     {"name": "Gun0", "id": "gun0"},
     {"name": "Gun1", "id": "gun1", "active": false, "components": [{"type": "GunShootHandler",
@@ -209,7 +210,12 @@ TEST(PlayerWeaponController, FLBombCoolDown)
 {
     Fight f;
     f.car->selectedFLPower = 1;
-    auto& bombs = *f.car->autoWeaponController;
+    auto fl_bombs = [&] {
+        int n = 0;
+        for (const platform::Object* c : f.car->object().children())
+            n += c->name == "FLBomb(Clone)" && c->active_self();
+        return n;
+    };
     auto lift = [&] {
         f.input().press_pointer({640, 400});
         f.step();
@@ -217,10 +223,10 @@ TEST(PlayerWeaponController, FLBombCoolDown)
         f.step();
     };
     lift();
-    EXPECT_EQ(bombs.fl_bombs, 1);
+    EXPECT_EQ(fl_bombs(), 1);
     EXPECT_NEAR(f.car->FLbombPowerTimer, f.levels().GetFLBombTimer() - 1.0f / 60, 1e-4f);
     lift();
-    EXPECT_EQ(bombs.fl_bombs, 1) << "ignored during the cool-down";
+    EXPECT_EQ(fl_bombs(), 1) << "ignored during the cool-down";
     f.car->FLbombPowerTimer = 0.01f;
     f.step(3);
     EXPECT_LT(f.car->FLbombPowerTimer, 0);
@@ -228,7 +234,7 @@ TEST(PlayerWeaponController, FLBombCoolDown)
     f.step(3);
     EXPECT_FLOAT_EQ(f.car->FLbombPowerTimer, rested) << "stops counting below zero";
     lift();
-    EXPECT_EQ(bombs.fl_bombs, 2);
+    EXPECT_EQ(fl_bombs(), 2);
 }
 
 TEST(PlayerWeaponController, SecondSetEnemyModuleReplacesThePendingOne)

@@ -39,7 +39,11 @@ struct Upgrades
             {"name": "PlayerCar", "components": [
                 {"type": "PlayerWeaponController", "GunResfs": ["#g0", "#g1", "#g2", "#g3"]},
                 {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController"}],
-             "children": [{"name": "Drones", "components": [{"type": "PlayerDroneHandler"}]},
+             "children": [{"name": "Drones", "components": [{"type": "PlayerDroneHandler",
+                    "droneObj": "#drone", "droneStrartPos": ["#s", "#s", "#s", "#s"],
+                    "dronTargetPos": ["#s", "#s", "#s", "#s"]}],
+                 "children": [{"name": "Slot", "id": "s"}, {"name": "Drone", "id": "drone",
+                    "active": false, "components": [{"type": "DroneShootHandler"}]}]},
                 {"name": "G0", "id": "g0"}, {"name": "G1", "id": "g1"},
                 {"name": "G2", "id": "g2"}, {"name": "G3", "id": "g3"}]}]})",
                                           "upgrades.json", errors);
@@ -125,8 +129,9 @@ TEST(WeaponUpgradesData, EveryPowersActionsByLevel)
         d.UpgradePower(7);
         d.UpgradePower(9);
     }
-    EXPECT_EQ(autos.received.last, "ActivateAutoShootWeapon(1)") << "the shield routine";
-    EXPECT_EQ(drones.droneCount, 5);
+    EXPECT_TRUE(autos.shieldCoroutine) << "the shield routine";
+    EXPECT_FALSE(autos.simpleBombCoroutine);
+    EXPECT_EQ(drones.droneCount, 4) << "one drone a level, as far as the four slots go";
     EXPECT_EQ(d.powerupTimers[1].level, 2);
     EXPECT_EQ(d.shieldActiveTimers.level, 3);
     EXPECT_EQ(d.droneFireRate.level, 3);
@@ -134,9 +139,10 @@ TEST(WeaponUpgradesData, EveryPowersActionsByLevel)
     EXPECT_EQ(d.powerupDamages[3].level, 3);
     EXPECT_EQ(d.GetDroneContByLevel(), drone_count_level) << "never raised";
     d.UpgradePower(4);
-    EXPECT_EQ(autos.received.last, "ActivateAutoShootWeapon(0)");
+    EXPECT_TRUE(autos.simpleBombCoroutine);
+    EXPECT_FALSE(autos.stickyBombCoroutine);
     d.UpgradePower(5);
-    EXPECT_EQ(autos.received.last, "ActivateAutoShootWeapon(2)");
+    EXPECT_TRUE(autos.stickyBombCoroutine);
     d.UpgradePower(10);
     d.UpgradePower(-1);
     EXPECT_EQ(d.GetDescription(10), "");
