@@ -55,8 +55,16 @@ nlohmann::json game_part(nlohmann::json report)
 TEST(Autoplay, ClearsEveryScreenOverSeveralRunsFromLaunch)
 {
     // The FL bomb: a dodge or a bash held at the right moments keeps the car whole for longer.
-    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3",
-                                             R"({"settings": {"FLPower": 1}})");
+    // With its automatic weapons the bot's car can outlast the waves for a long while, so the
+    // developer's key ends a run now and then as a wreck does.
+    std::string steps;
+    for (int at = 200; at < 900; at += 200)
+        steps += (steps.empty() ? "" : ",") + std::string(R"({"time": )") + std::to_string(at) +
+                 R"(, "key": "F8", "down": true}, {"time": )" + std::to_string(at) +
+                 R"(.1, "key": "F8", "up": true})";
+    scenario::GameRun r =
+        scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3",
+                           R"({"settings": {"FLPower": 1}, "steps": [)" + steps + "]}");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1); // no "bot stuck"
