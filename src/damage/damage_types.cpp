@@ -2,6 +2,7 @@
 #include "damage/activate_random_object.h"
 #include "damage/bike_parts_damage_handler.h"
 #include "damage/body_fire_particle_handler.h"
+#include "damage/bomb_explosion_collision.h"
 #include "damage/car_parts_damage_handler.h"
 #include "damage/coin_move_to_target.h"
 #include "damage/damage_particle_refs.h"
@@ -24,10 +25,12 @@ void register_damage_types()
 {
     GW_REGISTER(DMPartDamageHandler::ForceVariables);
     GW_REGISTER(TimedRemoval::Tuning);
+    GW_REGISTER(BombExplosionCollision::Tuning);
     GW_REGISTER(AccessoriesHandler);
     GW_REGISTER(ActivateRandomObject);
     GW_REGISTER(BikePartsDamageHandler);
     GW_REGISTER(BodyFireParticleHandler);
+    GW_REGISTER(BombExplosionCollision);
     GW_REGISTER(CarPartsDamageHandler);
     GW_REGISTER(CoinMoveToTarget);
     GW_REGISTER(DamageParticleRefs);
