@@ -6,8 +6,18 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game
 {
+GW_RECORD(ParticleManager::DamageNumbers)
+{
+    GW_FIELD(merge_seconds).min(0.0f).max(1.0f);
+    GW_FIELD(spread).min(0.0f).max(400.0f);
+    GW_FIELD(fan_slots).min(1).max(32);
+}
+
 GW_COMPONENT(ParticleManager)
 {
     GW_FIELD(particle);
@@ -20,6 +30,7 @@ GW_COMPONENT(ParticleManager)
     GW_FIELD(iceCrystleParticle);
     GW_FIELD(damageTextParticle);
     GW_FIELD(mainCamera);
+    GW_FIELD(damage_numbers_tuning);
     GW_OP(GenerateParticle);
     GW_OP(GenerateBulletCarCollisionParticle);
     GW_OP(GenerateBulletCharCollisionParticle);
@@ -130,6 +141,24 @@ void place_on_screen(platform::Object& label, platform::vec2 pixel)
 
 void ParticleManager::GenerateDamageValueParticle(platform::vec3 pos, int value)
 {
+    damage_value_on(pos, value, nullptr);
+}
+
+void ParticleManager::damage_value_on(platform::vec3 pos, int value, platform::Object* part)
+{
+    const double now = world().time().time();
+    std::erase_if(shown_, [&](const ShownNumber& n) {
+        return !n.label || now - n.first_hit > damage_numbers_tuning.merge_seconds;
+    });
+    if (part)
+        for (ShownNumber& n : shown_)
+            if (n.part == part)
+            {
+                n.total += value;
+                if (DamageParticleRefs* refs = n.label->get_component<DamageParticleRefs>())
+                    refs->SetTextValue(n.total);
+                return;
+            }
     if (!damageTextParticle)
     {
         platform::report_fault(*this, "damageTextParticle", "no template to copy");
@@ -148,7 +177,7 @@ void ParticleManager::GenerateDamageValueParticle(platform::vec3 pos, int value)
     platform::Object& label = layer ? world().instantiate(*damageTextParticle, *layer)
                                     : world().instantiate(*damageTextParticle);
     label.transform().set_rotation(platform::quat(1, 0, 0, 0));
-    place_on_screen(label, platform::vec2(screen));
+    place_on_screen(label, platform::vec2(screen) + fan_offset());
     if (DamageParticleRefs* refs = label.get_component<DamageParticleRefs>())
         refs->SetTextValue(value);
     else
@@ -156,7 +185,25 @@ void ParticleManager::GenerateDamageValueParticle(platform::vec3 pos, int value)
                                "the template has no "
                                "DamageParticleRefs");
     label.set_active(true);
+    shown_.push_back({&label, part, now, value});
     ++damage_numbers;
+}
+
+// Offsets taken in turn from a fixed fan: successive numbers land apart (alternating sides,
+// stepping upwards) rather than stacking, and a run's numbers do not depend on any random draw.
+platform::vec2 ParticleManager::fan_offset()
+{
+    const int slots = damage_numbers_tuning.fan_slots;
+    const int slot = next_slot_;
+    next_slot_ = (next_slot_ + 1) % slots;
+    if (slots < 2)
+        return platform::vec2(0);
+    // 0, +1, -1, +2, -2, ... across; the golden-ratio sequence up, so rows do not line up.
+    const int across = (slot + 1) / 2 * (slot % 2 ? 1 : -1);
+    const float half = float(slots / 2);
+    const float up = std::fmod(float(slot) * 0.618034f, 1.0f);
+    return {damage_numbers_tuning.spread.x * float(across) / std::max(half, 1.0f),
+            damage_numbers_tuning.spread.y * up};
 }
 
 void ParticleManager::InstantateCoin(platform::vec3 pos, int count)

@@ -7,6 +7,8 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+#include <vector>
+
 namespace platform
 {
 class Camera;
@@ -29,6 +31,17 @@ public:
     platform::Ref<platform::Object> damageTextParticle; // inactive, under the interface layer
     platform::Ref<platform::Camera> mainCamera;
 
+    // How damage numbers share the screen: hits on one part close together in time add up into
+    // one number, and numbers fan out around their hit points so a burst of fire stays readable.
+    struct DamageNumbers
+    {
+        using gw_record_tag = void;
+        float merge_seconds = 0.1f;    // game time from a number's first hit
+        platform::vec2 spread{90, 40}; // pixels: the widest offset across and up
+        int fan_slots = 7;             // offsets taken in turn before they repeat
+    };
+    DamageNumbers damage_numbers_tuning;
+
     void GenerateParticle(platform::vec3 pos);
     void GenerateBulletCarCollisionParticle(platform::vec3 pos);
     void GenerateBulletCharCollisionParticle(platform::vec3 pos);
@@ -37,6 +50,8 @@ public:
     void GenerateFireCollisionParticle(platform::vec3 pos, platform::Ref<platform::Object> parent);
     void GenerateIceCrystleParticle(platform::vec3 pos, platform::Ref<platform::Object> parent);
     void GenerateDamageValueParticle(platform::vec3 pos, int value);
+    // A damage number for a hit on `part`: within the merge window it adds to that part's number.
+    void damage_value_on(platform::vec3 pos, int value, platform::Object* part);
     void InstantateCoin(platform::vec3 pos, int count);
     void InstantiateCoinParticle(platform::vec3 pos);
 
@@ -54,5 +69,16 @@ private:
     platform::Object* copy_at(const platform::Ref<platform::Object>& tmpl, const char* field,
                               platform::vec3 pos, bool template_rotation = true);
     void ride_on(platform::Object* effect, const platform::Ref<platform::Object>& parent);
+    platform::vec2 fan_offset();
+
+    struct ShownNumber
+    {
+        platform::Ref<platform::Object> label;
+        platform::Ref<platform::Object> part; // the part hit; none for a number made without one
+        double first_hit = 0;                 // scaled seconds
+        int total = 0;
+    };
+    std::vector<ShownNumber> shown_;
+    int next_slot_ = 0;
 };
 } // namespace game

@@ -98,7 +98,7 @@ void BulletCollision::on_collision_enter(const platform::Collision& collision)
             limb->Damage(DamageAmount, false, is_ice());
             if (on_enemy_side(limb->dMDamageHandler.get()))
                 if (ParticleManager* fx = effects())
-                    fx->GenerateDamageValueParticle(point, DamageAmount);
+                    fx->damage_value_on(point, DamageAmount, &limb->object());
         }
         if (bulletType == BulletType::PistolBullet)
         {
@@ -116,7 +116,7 @@ void BulletCollision::on_collision_enter(const platform::Collision& collision)
             part->DamagePart(DamageAmount, nullptr, is_ice());
             if (on_enemy_side(part))
                 if (ParticleManager* fx = effects())
-                    fx->GenerateDamageValueParticle(point, DamageAmount);
+                    fx->damage_value_on(point, DamageAmount, &part->object());
         }
         else
             missing("DMPartDamageHandler");

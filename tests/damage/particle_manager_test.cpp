@@ -190,6 +190,52 @@ TEST(ParticleManager, DamageNumberShowsTheValueAtTheScreenPointForOneSecond)
     EXPECT_EQ(e.count("DamageText"), 0) << "the template stays inactive";
 }
 
+TEST(ParticleManager, HitsOnOnePartWithinATenthOfASecondAddUpIntoOneNumber)
+{
+    Effects e;
+    platform::Object& door = *e.world.find("Car");
+    platform::Object& counter = *e.world.find("Counter");
+    auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const platform::Object* c : e.world.find("Canvas")->children())
+            if (c->name == "DamageText(Clone)")
+                texts.push_back(c->find_child("Label")->get_component<platform::Text>()->text);
+        return texts;
+    };
+    e.fx().damage_value_on(vec3(1, 1, 5), 6, &door);
+    e.step(3);
+    e.fx().damage_value_on(vec3(1.2f, 1, 5), 6, &door);
+    e.fx().damage_value_on(vec3(1, 1, 5), 9, &counter); // another part: its own number
+    EXPECT_EQ(labels(), (std::vector<std::string>{"12", "9"}));
+    e.step(4); // past 0.1 s from the door's first hit: a fresh number
+    e.fx().damage_value_on(vec3(1, 1, 5), 6, &door);
+    e.fx().GenerateDamageValueParticle(vec3(1, 1, 5), 4); // no part given: always its own
+    e.fx().GenerateDamageValueParticle(vec3(1, 1, 5), 4);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"12", "9", "6", "4", "4"}));
+}
+
+TEST(ParticleManager, NumbersAtOnePointFanOutInsteadOfStacking)
+{
+    Effects e;
+    for (int i = 0; i < 7; ++i)
+        e.fx().GenerateDamageValueParticle(vec3(1, 1.5f, 5), 6);
+    platform::point_over_interface(e.world, {0, 0}); // lays the interface out
+    std::vector<platform::vec2> at;
+    for (const platform::Object* c : e.world.find("Canvas")->children())
+        if (c->name == "DamageText(Clone)")
+            at.push_back(c->get_component<platform::RectTransform>()->screen_center());
+    ASSERT_EQ(at.size(), 7u);
+    // The label's digits are about 20 px wide a digit at its size: centres closer than that
+    // across and closer than a line up would print one number over another.
+    for (size_t i = 0; i < at.size(); ++i)
+        for (size_t j = i + 1; j < at.size(); ++j)
+        {
+            SCOPED_TRACE(testing::Message() << i << " and " << j);
+            const platform::vec2 d = glm::abs(at[i] - at[j]);
+            EXPECT_TRUE(d.x >= 25 || d.y >= 30) << d.x << ", " << d.y;
+        }
+}
+
 TEST(ParticleManager, AMissingTemplateIsReportedAndMakesNothing)
 {
     Effects e(R"({"objects": [{"name": "Effects", "components": [{"type": "ParticleManager"}]}]})");
