@@ -266,12 +266,16 @@ void RankUIManager::add_to_column(const Rect& r, bool setUpperAndLowerRef)
     // The player's panel grows over its neighbours, so it is drawn after every panel made.
     if (playerInfoPanel && playerInfoPanel->parent() == r->object().parent())
         playerInfoPanel->set_as_last_sibling();
+    float y = offset(r);
+    // A panel becomes the last of its own side only: a gift laid out below the player (the visit
+    // after climbing past it) must not become the top end, where new rivals join the column.
     if (setUpperAndLowerRef)
     {
-        upperLastPanelTransform = playerInfoPanels.back();
-        lowerLastPanelTransform = playerInfoPanels.back();
+        if (y > 0)
+            upperLastPanelTransform = playerInfoPanels.back();
+        else
+            lowerLastPanelTransform = playerInfoPanels.back();
     }
-    float y = offset(r);
     if (y > 0)
         UpperRectTransforms.push_back(r);
     else if (y < 0)

@@ -155,6 +155,8 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
         {"a fall", 19810, -15, 19825, false, "Continue"},
         {"past the gift below 19800", 19810, 15, 19795, true, "Rank Reward : Coin"},
         {"a long climb", 19990, 40, 19950, false, nullptr},
+        // The visit after climbing past a gift: the gift now lies below the player.
+        {"a climb with the gift just below", 19799, 3, 19796, false, nullptr},
         {"to the top of the ladder", 6, 15, 1, false, nullptr},
         {"a stored rank past the top starts at the top", -4, 3, 1, false, nullptr},
     };
@@ -179,6 +181,14 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
             EXPECT_EQ(w.count_log(c.last_line), 1);
         }
         w.expect_ordered_column();
+        std::vector<Ladder::Slot> col = w.column();
+        const auto player = std::find_if(col.begin(), col.end(), [](auto& s) { return s.player; });
+        const long above = player - col.begin(), below = col.end() - player - 1;
+        if (c.stored_after > 10)
+        {
+            EXPECT_GE(above, 4) << "the top of the column is empty";
+        }
+        EXPECT_GE(below, 4) << "the bottom of the column is empty";
         EXPECT_FALSE(w.manager().scrolling());
         EXPECT_EQ(w.world.faults().empty(), c.start >= 1);
     }
