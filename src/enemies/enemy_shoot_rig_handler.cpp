@@ -1,5 +1,6 @@
 #include "enemies/enemy_shoot_rig_handler.h"
 
+#include "damage/car_parts_damage_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "enemies/multiple_enemy_shoot_handler.h"
 #include "platform/anim/animator.h"
@@ -80,6 +81,9 @@ void EnemyShootRigHandler::start()
     if (PlayerWeaponController::instance)
         target = &PlayerWeaponController::instance->object();
     CharAnimator = object().get_component_in_children<platform::Animator>();
+    if (CharAnimator)
+        character_ = CharAnimator->object().get_component<CarPartsDamageHandler>();
+    rides_as_piece_ = static_cast<bool>(character_);
     switch (shootType)
     {
     case ShootType::AimGun:
@@ -108,6 +112,8 @@ const EnemyModuleHandler* EnemyShootRigHandler::unit() const
 bool EnemyShootRigHandler::unit_destroyed() const
 {
     const EnemyModuleHandler* u = unit();
+    if (rides_as_piece_ && (!character_ || character_->destroyed))
+        return true; // shot down: the ragdoll lies on the road while his unit drives on
     return u && u->moduleIsDestroyed;
 }
 

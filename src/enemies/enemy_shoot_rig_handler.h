@@ -22,6 +22,7 @@ namespace game
 {
 class MultipleEnemyShootHandler;
 class EnemyModuleHandler;
+class CarPartsDamageHandler;
 
 class EnemyShootRigHandler final : public platform::Component
 {
@@ -73,5 +74,10 @@ private:
     bool unit_destroyed() const;
     void set_anim(int value);
     RigPose pose();
+
+    // The gunman himself when he is a piece of his vehicle: once shot down (or gone) he no longer
+    // aims, though his unit drives on.
+    platform::Ref<CarPartsDamageHandler> character_;
+    bool rides_as_piece_ = false;
 };
 } // namespace game
