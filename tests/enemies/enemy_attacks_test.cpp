@@ -1,5 +1,6 @@
 // Enemy attacks on small scenes: the gunmen's rigs and guns, the bike rider's aim, humanoids on
 // foot and their crowd, the enemy car frame's shield contact, and the data they refuse.
+#include "damage/car_parts_damage_handler.h"
 #include "enemies/bike_enemy_char_controller.h"
 #include "enemies/car_animation_movement.h"
 #include "enemies/enemy_car_frame_collisoin.h"
@@ -10,6 +11,8 @@
 #include "enemies/humoid_enemy_handler.h"
 #include "headless_world.h"
 #include "platform/anim/animator.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 
@@ -33,6 +36,7 @@ struct GunmanSetup
     float spread = 0;
     bool player = true;
     bool animator = true;
+    bool piece = false; // the gunman is a piece of his vehicle
     int gunmen = 1;
     std::string difficulty = "Easy";
     std::string shot_extra = R"(, {"type": "Rigidbody", "useGravity": false},
@@ -56,7 +60,9 @@ std::string gunmen_scene(const GunmanSetup& s)
              "shootDelay": )" +
                 s.delays + R"(, "aimShootTime": )" + s.aims + R"(, "tuning": {"timing_spread": )" +
                 std::to_string(s.spread) + R"(}})" +
-                (s.animator ? R"(, {"type": "Animator"})" : "") + R"(],
+                (s.animator ? R"(, {"type": "Animator"})" : "") +
+                (s.piece ? R"(, {"type": "CarPartsDamageHandler", "partType": "Character"})" : "") +
+                R"(],
           "children": [
             {"name": "HeadTarget", "id": "head)" +
                 n + R"(", "transform": {"position": [0, 1.6, 0.2]}},
@@ -284,27 +290,33 @@ TEST(EnemyShootRig, AimGunTargetsReachForThePlayerAndReturnToRestWhenLowered)
 }
 
 // [SECTION] Rig ends
-TEST(EnemyShootRig, DestroyedUnitLowersCanShootWithinAFrame)
+TEST(EnemyShootRig, DestroyedUnitOrShotDownGunmanLowersCanShootWithinAFrame)
 {
     for (const char* kind : {"AimGun", "Riffle", "MachineGun"})
-    {
-        SCOPED_TRACE(kind);
-        GunmanSetup s;
-        s.shoot_type = kind;
-        Gunmen g(s);
-        while (!g.rig().canShoot && g.now() < 5)
+        for (bool shot_down : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind) +
+                         (shot_down ? ": gunman shot down" : ": unit destroyed"));
+            GunmanSetup s;
+            s.shoot_type = kind;
+            s.piece = shot_down;
+            Gunmen g(s);
+            while (!g.rig().canShoot && g.now() < 5)
+                g.w.step();
+            ASSERT_TRUE(g.rig().canShoot);
+            const int shots = g.gun().shots_fired;
+            if (shot_down)
+                g.rig().get_component<CarPartsDamageHandler>()->destroyed = true;
+            else
+                g.unit().moduleIsDestroyed = true;
             g.w.step();
-        ASSERT_TRUE(g.rig().canShoot);
-        const int shots = g.gun().shots_fired;
-        g.unit().moduleIsDestroyed = true;
-        g.w.step();
-        EXPECT_FALSE(g.rig().canShoot);
-        EXPECT_LE(g.gun().shots_fired, shots + 1); // a shot due this frame may still go
-        const int after = g.gun().shots_fired;
-        g.w.step(60 * 8);
-        EXPECT_EQ(g.gun().shots_fired, after);
-        EXPECT_FALSE(g.rig().canShoot);
-    }
+            EXPECT_FALSE(g.rig().canShoot);
+            EXPECT_LE(g.gun().shots_fired, shots + 1); // a shot due this frame may still go
+            const int after = g.gun().shots_fired;
+            g.w.step(60 * 8);
+            EXPECT_EQ(g.gun().shots_fired, after);
+            EXPECT_FALSE(g.rig().canShoot);
+        }
 }
 
 TEST(EnemyShootRig, NoAimWithoutTargetBodyOrAnimator)
@@ -644,5 +656,61 @@ TEST(EnemyCarFrameCollisoin, OtherTagsDoNothing)
         s.w.step();
         EXPECT_FALSE(s.car->cancelSCAAttack);
         EXPECT_TRUE(s.crashes().empty());
+    }
+}
+
+// [SECTION] Shipped content
+TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsArmed)
+{
+    std::string error;
+    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
+        << error;
+    const platform::LayerSettings& layers = platform::project_layers();
+    platform::World world;
+    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
+    std::vector<std::string> errors;
+    for (const char* name :
+         {"projectile_enemy_pistol", "projectile_enemy_rifle", "projectile_enemy_machine_gun"})
+    {
+        SCOPED_TRACE(name);
+        platform::Object* shot = assets.prefab(world, name, errors);
+        ASSERT_TRUE(shot) << (errors.empty() ? "" : errors[0]);
+        EXPECT_EQ(layers.name(shot->layer), "EnemyBullet");
+        for (const char* other : {"Player", "Scenery"})
+            EXPECT_TRUE(layers.collide(shot->layer, layers.layer_of(other))) << other;
+        for (const char* other : {"Enemy", "Ragdoll", "Passenger", "PlayerBullet", "EnemyBullet"})
+            EXPECT_FALSE(layers.collide(shot->layer, layers.layer_of(other))) << other;
+    }
+    struct Unit
+    {
+        const char* name;
+        int rigs;
+        bool rider, frame;
+    };
+    constexpr Unit units[] = {
+        {"enemy_car", 1, false, true},      {"enemy_car_medium", 1, false, true},
+        {"enemy_van", 1, false, true},      {"enemy_jeep", 1, false, true},
+        {"enemy_atv", 1, true, false},      {"enemy_bike", 0, true, false},
+        {"enemy_humanoid", 1, false, false}};
+    for (const Unit& u : units)
+    {
+        SCOPED_TRACE(u.name);
+        platform::Object* unit = assets.prefab(world, u.name, errors);
+        ASSERT_TRUE(unit) << (errors.empty() ? "" : errors[0]);
+        std::vector<EnemyShootRigHandler*> rigs;
+        unit->get_components_in_children(rigs, true);
+        EXPECT_EQ(static_cast<int>(rigs.size()), u.rigs);
+        for (EnemyShootRigHandler* rig : rigs)
+        {
+            std::vector<EnemyFireHandler*> guns;
+            rig->object().get_components_in_children(guns, true);
+            EXPECT_EQ(guns.size(), 1u) << rig->object().path();
+            EXPECT_EQ(rig->shootDelay.size(), 3u);
+            EXPECT_EQ(rig->aimShootTime.size(), 3u);
+        }
+        EXPECT_EQ(unit->get_component<BikeEnemyCharController>() != nullptr, u.rider);
+        std::vector<EnemyCarFrameCollisoin*> frames;
+        unit->get_components_in_children(frames, true);
+        EXPECT_EQ(frames.size(), u.frame ? 1u : 0u);
     }
 }

@@ -25,6 +25,7 @@ TEST(Ram, BashAndDodgeRunOneAtATimeAndTheRunReportsThePlayersHealth)
     scenario::GameRun r = scenario::run_game("ram", "--scene 2 --seconds 8 --seed 3", R"({
         "steps": [
             {"frame": 2, "watch": "PlayerCarController.carAttackType"},
+            {"frame": 2, "watch": "HealthHandler.currentHealth", "object": "Body"},
             {"time": 3, "call": "PlayerCarController.BashAttack"},
             {"time": 3.1, "call": "PlayerCarController.DodgeAttack"},
             {"time": 5, "call": "PlayerCarController.DodgeAttack"},
@@ -52,8 +53,13 @@ TEST(Ram, BashAndDodgeRunOneAtATimeAndTheRunReportsThePlayersHealth)
     EXPECT_EQ(lines, 1);
     EXPECT_NEAR(dodge_over, states[4].first, 1);
 
-    // Nothing touched the player's car: it ends the run at full health.
-    EXPECT_EQ(rep["run"]["playerHealth"], 500.0);
+    // No ram touched the player's car: what it lost, the gunmen's shots took.
+    auto health = watched(rep, "HealthHandler.currentHealth");
+    ASSERT_FALSE(health.empty());
+    EXPECT_EQ(health[0].second, "500.0");
+    for (size_t i = 1; i < health.size(); ++i)
+        EXPECT_NE(std::stof(health[i - 1].second) - std::stof(health[i].second), 35) << i;
+    EXPECT_EQ(rep["run"]["playerHealth"], std::stof(health.back().second));
     ASSERT_EQ(rep["gameStates"].size(), 1u);
 }
 
