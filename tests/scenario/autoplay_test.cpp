@@ -74,10 +74,11 @@ TEST(Autoplay, ClearsEveryScreenOverSeveralRunsFromLaunch)
     {
         EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
         EXPECT_EQ(run["result"], "GameOver");
-        EXPECT_EQ(run["flPower"], "FLBomb");
         EXPECT_EQ(run["seed"], 3);
     }
-    EXPECT_EQ(runs[0]["weapon"], "Pistol"); // later runs may play a weapon the first unlocked
+    // Later runs may play a weapon or a power that the earlier ones unlocked.
+    EXPECT_EQ(runs[0]["weapon"], "Pistol");
+    EXPECT_EQ(runs[0]["flPower"], "FLBomb");
     EXPECT_LT(runs[0]["endFrame"].get<long long>(), runs[1]["endFrame"].get<long long>());
     const std::vector<std::string> seen = screens(r.report);
     for (const char* s : {"menu", "heist", "run", "cards", "end screen", "ladder", "next match"})
