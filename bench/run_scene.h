@@ -38,6 +38,12 @@ struct RunScene
         }
         if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
             return;
+        // The runner points the bot at the assets; here it is told its tuning file itself.
+        if (!bot.load_tuning(GW_SOURCE_DIR "/assets/bot/autoplay.json"))
+        {
+            error = "the bot's tuning did not load";
+            return;
+        }
         platform::install_scene_builder(world, library);
         world.subsystem<platform::InterfaceEvents>();
         world.before_input_sample = [this] { bot.step(world); };

@@ -122,9 +122,7 @@ platform::Routine PlayerWeaponController::set_module_with_delay(
 // [SECTION] The frame
 bool PlayerWeaponController::IsPointerOverUIObject()
 {
-    std::vector<platform::Object*> hits;
-    platform::raycast_interface(world(), world().input().pointer_position(), hits);
-    return !hits.empty();
+    return platform::pointer_over_interface(world());
 }
 
 bool PlayerWeaponController::pointer_over_interface()

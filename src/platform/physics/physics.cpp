@@ -660,19 +660,20 @@ void Physics::deliver(const Touch& t)
             col.contacts = contacts_;
         }
         // The collider's object, then its body's object when that is another one.
-        size_t first = targets_.size();
+        // Held by reference: a callback may destroy the next target. Nested deliveries stack
+        // their targets above these, so the list is read by index.
+        const size_t first = targets_.size();
         Object* objects[2] = {&me.object(), my_rb ? &my_rb->object() : nullptr};
         if (objects[1] == objects[0])
             objects[1] = nullptr;
         for (Object* o : objects)
             if (o && o->active_in_hierarchy())
                 for (Component* c : o->components())
-                    targets_.push_back(c);
-        std::vector<Ref<Component>> refs(targets_.begin() + first, targets_.end());
-        targets_.resize(first);
-        for (const Ref<Component>& r : refs)
+                    targets_.emplace_back(c);
+        const size_t end = targets_.size();
+        for (size_t i = first; i < end; ++i)
         {
-            Component* c = r.get();
+            Component* c = targets_[i].get();
             if (!c || !c->object().active_in_hierarchy())
                 continue;
             if (t.trigger)
@@ -682,6 +683,7 @@ void Physics::deliver(const Touch& t)
             if (!other->collider)
                 break;
         }
+        targets_.resize(first);
     }
 }
 

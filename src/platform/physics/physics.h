@@ -130,7 +130,7 @@ private:
     std::vector<std::vector<vec3>> part_points_;
     std::vector<std::vector<uint32_t>> part_triangles_;
     std::vector<PartPose> part_poses_;
-    std::vector<Component*> targets_;
+    std::vector<Ref<Component>> targets_;
     std::vector<QueryPart> query_;
 };
 } // namespace platform

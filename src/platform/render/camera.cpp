@@ -1,7 +1,7 @@
 #include "platform/render/camera.h"
 
-#include "platform/core/screen.h"
 #include "platform/core/registry.h"
+#include "platform/core/screen.h"
 #include "platform/core/world.h"
 
 namespace platform
@@ -25,7 +25,8 @@ vec2 screen_size()
 
 Camera* Camera::main(World& world)
 {
-    std::vector<Camera*> cams;
+    thread_local std::vector<Camera*> cams; // asked several times a frame: keeps its room
+    cams.clear();
     world.find_objects_of_type(cams);
     for (Camera* c : cams)
         if (c->object().compare_tag("MainCamera"))

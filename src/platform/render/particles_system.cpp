@@ -66,10 +66,15 @@ template <class F> void ParticleSystem::each_system(bool with_children, F&& f)
         f(*this);
         return;
     }
-    std::vector<ParticleSystem*> all; // play and stop are events, not per-frame work
+    // Vehicles switch their tyre effects on and off every few frames: the list keeps its room.
+    // Read by index from where this call's systems start, in case f plays another tree.
+    thread_local std::vector<ParticleSystem*> all;
+    const size_t first = all.size();
     object().get_components_in_children(all, true);
-    for (ParticleSystem* p : all)
-        f(*p);
+    const size_t end = all.size();
+    for (size_t i = first; i < end; ++i)
+        f(*all[i]);
+    all.resize(first);
 }
 
 void ParticleSystem::play(bool with_children)

@@ -112,16 +112,23 @@ void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, fl
 void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElement>& out)
 {
     out.clear();
-    std::vector<Canvas*> canvases;
+    // The hit tests lay the interface out several times a frame: the lists keep their room.
+    thread_local std::vector<Canvas*> canvases;
+    canvases.clear();
     world.find_objects_of_type(canvases);
     std::erase_if(canvases, [](Canvas* c) { return is_nested_canvas(*c); });
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
+    auto before = [](const Canvas* a, const Canvas* b) {
         bool wa = a->renderMode == Canvas::RenderMode::WorldSpace;
         bool wb = b->renderMode == Canvas::RenderMode::WorldSpace;
         if (wa != wb)
             return wa; // world-space canvases lie under the overlay
         return a->sortingOrder < b->sortingOrder;
-    });
+    };
+    // A stable insertion sort: a scene has a handful of canvases, and std::stable_sort would
+    // take a buffer from the heap at every hit test.
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && before(canvases[j], canvases[j - 1]); --j)
+            std::swap(canvases[j], canvases[j - 1]);
     Camera* cam = Camera::main(world);
     CameraPose pose;
     if (cam)
@@ -163,7 +170,7 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
 void raycast_interface(World& world, vec2 point, std::vector<Object*>& hits)
 {
     hits.clear();
-    std::vector<InterfaceElement> elements;
+    thread_local std::vector<InterfaceElement> elements;
     InterfaceLayout::run(world, screen_size(), elements);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
     {
@@ -176,7 +183,7 @@ void raycast_interface(World& world, vec2 point, std::vector<Object*>& hits)
 
 bool point_over_interface(World& world, vec2 point)
 {
-    std::vector<Object*> hits;
+    thread_local std::vector<Object*> hits;
     raycast_interface(world, point, hits);
     return !hits.empty();
 }
@@ -188,7 +195,7 @@ bool pointer_over_interface(World& world)
 
 Button* InterfaceEvents::button_under(vec2 point)
 {
-    std::vector<Object*> hits;
+    thread_local std::vector<Object*> hits;
     raycast_interface(world_, point, hits);
     // The topmost target takes the pointer; the button is the nearest one on it or above it.
     return hits.empty() ? nullptr : hits.front()->get_component_in_parent<Button>();
