@@ -49,8 +49,13 @@ void PauseMenu::update()
 {
     const platform::Input& in = world().input();
     const bool key = in.key_down("Escape") || in.key_down("P") || in.key_down("Pad Start");
+    const bool back = in.key_down("Pad B"); // the controller's way back; it never opens the menu
     if (in.focus_lost())
         open();
+    else if (back && settings && settings->is_open())
+        settings->close();
+    else if (back && is_open())
+        resume();
     else if (key && settings && settings->is_open())
         settings->close(); // back to the menu
     else if (key && is_open())

@@ -8,6 +8,7 @@
 #include "player/destroy_wall.h"
 #include "player/drone_shoot_handler.h"
 #include "player/gun_shoot_handler.h"
+#include "player/pad_aim.h"
 #include "player/player_car_controller.h"
 #include "player/player_drone_handler.h"
 #include "player/player_weapon_controller.h"
@@ -20,6 +21,7 @@ void register_player_types()
 {
     GW_REGISTER(GunShootHandler::FlameThrowerParticleList);
     GW_REGISTER(PlayerCarController::Tuning);
+    GW_REGISTER(PadAim::Tuning);
     GW_REGISTER(WeaponReferences);
     GW_REGISTER(AnimationCalls);
     GW_REGISTER(AutoShootWeaponController);
@@ -30,6 +32,7 @@ void register_player_types()
     GW_REGISTER(DroneShootHandler);
     GW_REGISTER(Explosion);
     GW_REGISTER(GunShootHandler);
+    GW_REGISTER(PadAim);
     GW_REGISTER(PlayerCarController);
     GW_REGISTER(PlayerCarFrameCollision);
     GW_REGISTER(PlayerDroneHandler);

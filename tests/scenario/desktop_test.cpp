@@ -88,3 +88,19 @@ TEST(Desktop, SettingsPanelStoresWhatThePlayerChose)
     // The panel closed, and the menu's own sound button followed the switch.
     EXPECT_EQ(inspected(r.report, "Object.active"), (std::vector<json>{false, true}));
 }
+
+TEST(Desktop, TheControllersTriggerIsTheFingerInARun)
+{
+    scenario::GameRun r = scenario::run_game("pad", "--scene 2 --frames 140", R"({"steps": [
+        {"frame": 50, "watch": "PlayerWeaponController.isTouchingScreen"},
+        {"frame": 60, "key": "Pad RT", "down": true},
+        {"frame": 120, "key": "Pad RT", "up": true}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.report["errors"], json::array()) << r.report["errors"].dump(1);
+    std::vector<std::pair<int, bool>> changes;
+    for (const json& i : r.report["inspect"])
+        changes.emplace_back(i["frame"].get<int>(), i["value"].get<bool>());
+    // Held from the frame after the pull (the pointer is sampled then) to the frame after release.
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{50, false}, {61, true}, {121, false}}));
+}

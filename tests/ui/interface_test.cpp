@@ -336,3 +336,65 @@ TEST(InterfaceLayout, PortraitPlacementSwapsInAndOutAsTheScreenTurns)
         EXPECT_EQ(play->screen_corners()[2], vec2(460, 1260));
     }
 }
+
+TEST(PadNavigation, DirectionsMoveTheFocusAndAPressesIt)
+{
+    HeadlessWorld hw;
+    // A row of three at the top, one below the middle, and a fifth under a blocker.
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Manager", "id": "manager", "components": [{"type": "ClickTarget"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false},
+                                        {"type": "RectTransform"}], "children": [
+        {"name": "B1", "components": [{"type": "RectTransform", "anchoredPosition": [-200, 100]},
+          {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#manager/ClickTarget",
+           "method": "ChooseLevel", "argument": "Int", "intArgument": 1}]}]},
+        {"name": "B2", "components": [{"type": "RectTransform", "anchoredPosition": [0, 100]},
+          {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#manager/ClickTarget",
+           "method": "ChooseLevel", "argument": "Int", "intArgument": 2}]}]},
+        {"name": "B3", "components": [{"type": "RectTransform", "anchoredPosition": [200, 100]},
+          {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#manager/ClickTarget",
+           "method": "ChooseLevel", "argument": "Int", "intArgument": 3}]}]},
+        {"name": "B4", "components": [{"type": "RectTransform", "anchoredPosition": [30, -150]},
+          {"type": "Image"}, {"type": "Button", "onClick": [{"target": "#manager/ClickTarget",
+           "method": "ChooseLevel", "argument": "Int", "intArgument": 4}]}]},
+        {"name": "B5", "components": [{"type": "RectTransform", "anchoredPosition": [400, -150]},
+          {"type": "Image"}, {"type": "Button"}]},
+        {"name": "Blocker", "components": [{"type": "RectTransform",
+          "anchoredPosition": [400, -150], "sizeDelta": [300, 300]}, {"type": "Image"}]}]}]})"))
+        << hw.all_errors();
+    auto& events = hw.world.subsystem<InterfaceEvents>();
+    auto* target = hw.world.find("Manager")->get_component<ClickTarget>();
+    auto press = [&](const char* key) {
+        hw.world.input().set_key(key, true);
+        hw.step();
+        hw.world.input().set_key(key, false);
+        hw.step();
+    };
+    auto focus = [&] { return events.focused() ? events.focused()->object().name : "none"; };
+    hw.step();
+    EXPECT_EQ(focus(), "none");
+    press("Pad Down"); // the first touch only shows the focus
+    EXPECT_EQ(focus(), "B1");
+    const std::pair<const char*, const char*> moves[] = {
+        {"Pad Right", "B2"}, {"Pad Right", "B3"}, {"Pad Right", "B3"}, // nothing further right
+        {"Pad Down", "B4"},  {"Pad Right", "B4"},                      // B5 is covered
+        {"Pad Up", "B2"},    {"Pad Down", "B4"}};
+    for (auto [key, expected] : moves)
+    {
+        SCOPED_TRACE(key);
+        press(key);
+        EXPECT_EQ(focus(), expected);
+    }
+    EXPECT_EQ(target->last_level, -1) << "moving presses nothing";
+    press("Pad A");
+    EXPECT_EQ(target->last_level, 4);
+
+    // A part that steers with the pad claims it; the pointer takes the focus away.
+    events.claim_pad();
+    hw.world.input().set_key("Pad Up", true);
+    hw.step();
+    EXPECT_EQ(focus(), "B4");
+    hw.world.input().press_pointer({10, 10});
+    hw.step();
+    EXPECT_EQ(focus(), "none");
+}

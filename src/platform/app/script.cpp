@@ -5,6 +5,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
+#include "platform/input/sdl_input.h"
 
 #include <SDL.h>
 #include <fstream>
@@ -366,9 +367,12 @@ bool call_component(World& world, const std::string& what, const std::string& ob
     return ok;
 }
 
-// SDL's key names, spelled as SDL reports key presses ("escape" becomes "Escape").
+// SDL's key names, spelled as SDL reports key presses ("escape" becomes "Escape"), and the game
+// controller's ("Pad A") as written.
 bool sdl_key_name(std::string& name)
 {
+    if (is_pad_key_name(name))
+        return true;
     SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
     if (code == SDLK_UNKNOWN)
         return false;

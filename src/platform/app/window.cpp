@@ -33,6 +33,9 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& optio
     log_info("renderer: " + b->surface_->renderer_name() +
              (b->surface_->offscreen() ? " (offscreen)" : ""));
     b->update_sizes();
+    // A game without controllers still plays: the mouse and keys are there.
+    if (std::string pad_error; !b->input_.start_controllers(&pad_error))
+        log_warning(pad_error);
     return b;
 }
 

@@ -201,9 +201,115 @@ Button* InterfaceEvents::button_under(vec2 point)
     return hits.empty() ? nullptr : hits.front()->get_component_in_parent<Button>();
 }
 
+Button* InterfaceEvents::focused() const
+{
+    Button* b = focus_.get();
+    return b && b->enabled() && b->interactable && b->object().active_in_hierarchy() ? b : nullptr;
+}
+
+void InterfaceEvents::reachable_buttons(std::vector<Button*>& out)
+{
+    out.clear();
+    std::vector<InterfaceElement> elements;
+    InterfaceLayout::run(world_, screen_size(), elements);
+    std::vector<Object*> hits;
+    for (const InterfaceElement& e : elements)
+    {
+        Button* b = e.object->get_component<Button>();
+        if (!b || !b->enabled() || !b->interactable || !e.rect->on_screen() ||
+            std::find(out.begin(), out.end(), b) != out.end())
+            continue;
+        raycast_interface(world_, e.rect->screen_center(), hits);
+        if (!hits.empty() && hits.front()->get_component_in_parent<Button>() == b)
+            out.push_back(b);
+    }
+}
+
+namespace
+{
+constexpr float kStickFlick = 0.6f;  // of full travel: a flick moves the focus once
+constexpr float kStickReturn = 0.3f; // back below this, the next flick may come
+constexpr float kSideWeight = 2;     // a step sideways counts this much more than one ahead
+
+vec2 centre_of(Button& b)
+{
+    return b.object().get_component<RectTransform>()->screen_center();
+}
+} // namespace
+
+void InterfaceEvents::navigate(Input& in)
+{
+    vec2 dir{0, 0};
+    if (in.key_down("Pad Left"))
+        dir = {-1, 0};
+    else if (in.key_down("Pad Right"))
+        dir = {1, 0};
+    else if (in.key_down("Pad Up"))
+        dir = {0, 1};
+    else if (in.key_down("Pad Down"))
+        dir = {0, -1};
+    const vec2 stick = in.stick();
+    const float travel = glm::length(stick);
+    if (!stick_out_ && travel >= kStickFlick && dir == vec2(0))
+        dir = std::abs(stick.x) > std::abs(stick.y) ? vec2(stick.x > 0 ? 1 : -1, 0)
+                                                    : vec2(0, stick.y > 0 ? 1 : -1);
+    stick_out_ = travel >= kStickFlick || (stick_out_ && travel > kStickReturn);
+    const bool press = in.key_down("Pad A");
+    if (dir == vec2(0) && !press)
+        return;
+    std::vector<Button*> buttons;
+    reachable_buttons(buttons);
+    Button* current = focused();
+    if (!current || std::find(buttons.begin(), buttons.end(), current) == buttons.end())
+    {
+        // The first touch shows the focus on the topmost, then leftmost button.
+        Button* first = nullptr;
+        for (Button* b : buttons)
+        {
+            const vec2 c = centre_of(*b);
+            if (!first || c.y > centre_of(*first).y + 0.5f ||
+                (std::abs(c.y - centre_of(*first).y) <= 0.5f && c.x < centre_of(*first).x))
+                first = b;
+        }
+        focus_ = first ? Ref<Button>(first) : Ref<Button>();
+        return;
+    }
+    if (press)
+    {
+        current->click();
+        return;
+    }
+    Button* best = nullptr;
+    float best_cost = 0;
+    const vec2 from = centre_of(*current);
+    for (Button* b : buttons)
+    {
+        const vec2 d = centre_of(*b) - from;
+        const float ahead = glm::dot(d, dir);
+        const float side = std::abs(d.x * dir.y - d.y * dir.x);
+        // Only what lies within 45 degrees of the direction is that way.
+        if (b == current || ahead < 1 || side > ahead)
+            continue;
+        const float cost = ahead + kSideWeight * side;
+        if (!best || cost < best_cost)
+        {
+            best = b;
+            best_cost = cost;
+        }
+    }
+    if (best)
+        focus_ = best;
+}
+
 void InterfaceEvents::animate(float)
 {
     Input& in = world_.input();
+    if (in.pointer_down())
+        focus_ = {};
+    const bool claimed = pad_claimed_;
+    pad_claimed_ = false;
+    if (!claimed)
+        navigate(in);
     if (in.pointer_down())
     {
         if (pressed_)

@@ -47,17 +47,31 @@ bool pointer_over_interface(World& world);
 bool point_over_interface(World& world, vec2 point);
 
 // Feeds the pointer to buttons: a press on a button and a release over the same one clicks it.
-// Runs in the animation step, so clicks also work while the game's time is stopped.
+// Runs in the animation step, so clicks also work while the game's time is stopped. The game
+// controller goes through the buttons too: its directions (pad or stick) move a focus among the
+// buttons the pointer could press, A presses the focused one; the first touch of the controller
+// only shows where the focus is, and the pointer takes it away. A game part that uses the
+// controller itself (aiming in a run) claims it frame by frame.
 class InterfaceEvents final : public Subsystem
 {
 public:
     explicit InterfaceEvents(World& world) : world_(world) {}
     void animate(float) override;
 
+    void claim_pad() { pad_claimed_ = true; }
+    // The button the controller would press, or null; drawn with a frame.
+    Button* focused() const;
+    // Every interactable button whose centre the hit test gives to it, in draw order.
+    void reachable_buttons(std::vector<Button*>& out);
+
 private:
     Button* button_under(vec2 point);
+    void navigate(Input& in);
     World& world_;
     Ref<Button> pressed_;
+    Ref<Button> focus_;
+    bool pad_claimed_ = false;
+    bool stick_out_ = false; // the stick is past its flick point: one move per flick
 };
 
 // The scripted click: finds the first active object of that name with a rectangle, and presses

@@ -48,7 +48,47 @@ void InterfaceRenderer::draw(glm::ivec2 viewport)
             draw_text(e);
         ++drawn_;
     }
+    draw_focus();
     batch_->end();
+}
+
+void InterfaceRenderer::draw_focus()
+{
+    const InterfaceEvents* events = world_.find_subsystem<InterfaceEvents>();
+    const Button* focus = events ? events->focused() : nullptr;
+    if (!focus)
+        return;
+    const InterfaceElement* shown = nullptr;
+    for (const InterfaceElement& e : elements_)
+        if (e.object == &focus->object())
+            shown = &e;
+    if (!shown)
+        return;
+    // A bright frame just outside the button, its width in canvas units like the art.
+    constexpr float kWidth = 4, kGap = 4;
+    constexpr Color kFrame{1, 1, 1, 0.95f}; // white: the chosen gun and power wear yellow
+    const vec2* c = shown->rect->screen_corners();
+    vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+    vec2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+    const float w = kWidth * shown->canvas_scale, gap = kGap * shown->canvas_scale;
+    lo -= vec2(gap + w);
+    hi += vec2(gap + w);
+    const Sprite& white = SpriteAtlas::builtin().white();
+    const vec2 bars[4][2] = {{lo, {hi.x, lo.y + w}},
+                             {{lo.x, hi.y - w}, hi},
+                             {{lo.x, lo.y + w}, {lo.x + w, hi.y - w}},
+                             {{hi.x - w, lo.y + w}, {hi.x, hi.y - w}}};
+    UiQuad q;
+    q.color = kFrame;
+    q.uv = white.uv;
+    for (const auto& bar : bars)
+    {
+        q.corners[0] = bar[0];
+        q.corners[1] = {bar[1].x, bar[0].y};
+        q.corners[2] = bar[1];
+        q.corners[3] = {bar[0].x, bar[1].y};
+        batch_->add(q, SpriteAtlas::builtin().texture());
+    }
 }
 
 void InterfaceRenderer::draw_image(const InterfaceElement& e)

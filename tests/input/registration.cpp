@@ -1,0 +1,2 @@
+// These tests build no world.
+void register_tested_types() {}
