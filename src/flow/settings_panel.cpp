@@ -105,7 +105,8 @@ void SettingsPanel::refresh()
     set_label(sound_text, std::string("SOUND ") + on_off(store().get_int("volume") != 0));
     set_label(vibration_text,
               std::string("VIBRATION ") + on_off(store().get_int("vibration") != 0));
-    set_label(fullscreen_text, std::string("FULLSCREEN ") + on_off(stored(kFullscreen, 0) != 0));
+    // F11 switches too: the label says what the window is.
+    set_label(fullscreen_text, std::string("FULLSCREEN ") + on_off(platform::Display::fullscreen));
     set_label(vsync_text, std::string("VSYNC ") + on_off(stored(kVsync, 1) != 0));
     const int cap = stored(kFrameCap, 0);
     set_label(frame_cap_text,
@@ -178,7 +179,9 @@ void SettingsPanel::flip(const char* key)
 
 void SettingsPanel::toggle_fullscreen()
 {
-    flip(kFullscreen);
+    store().set_int(kFullscreen, platform::Display::fullscreen ? 0 : 1);
+    apply();
+    refresh();
 }
 
 void SettingsPanel::toggle_vsync()

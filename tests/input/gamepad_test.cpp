@@ -1,7 +1,9 @@
 // Game controllers through SDL's virtual joystick: plugged in and out, buttons as keys, the left
-// stick with its dead zone, the right trigger held and let go.
+// stick with its dead zone, the right trigger held and let go, the haptics service's rumble; and
+// the window's focus as input.
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/data/haptics.h"
 #include "platform/input/sdl_input.h"
 
 #include <SDL.h>
@@ -20,8 +22,17 @@ protected:
         platform::set_log_quiet(true);
         std::string error;
         ASSERT_TRUE(sdl.start_controllers(&error)) << error;
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+            static_cast<Gamepad*>(self)->rumbles.emplace_back(low, high);
+            return 0;
+        };
+        index = SDL_JoystickAttachVirtualEx(&desc);
         ASSERT_GE(index, 0) << SDL_GetError();
         stick = SDL_JoystickOpen(index);
         ASSERT_TRUE(stick) << SDL_GetError();
@@ -57,6 +68,7 @@ protected:
 
     SdlInput sdl;
     Input input;
+    std::vector<std::pair<Uint16, Uint16>> rumbles;
     int index = -1;
     SDL_Joystick* stick = nullptr;
 };
@@ -121,5 +133,43 @@ TEST_F(Gamepad, UnpluggingLetsGoOfEverythingItHeld)
     EXPECT_FALSE(input.key("Pad A"));
     EXPECT_FALSE(input.key("Pad RT"));
     EXPECT_EQ(input.stick(), platform::vec2(0, 0));
+}
+TEST_F(Gamepad, HapticPulsesRumbleTheController)
+{
+    auto haptics = platform::make_sdl_haptics();
+    EXPECT_TRUE(haptics->play(platform::HapticKind::Medium));
+    ASSERT_EQ(rumbles.size(), 1u);
+    EXPECT_GT(rumbles[0].first, 0);
+    EXPECT_GT(rumbles[0].second, 0);
+}
+
+TEST(WindowFocus, LosingItIsSeenOnceAndLetsGoOfWhatWasHeld)
+{
+    SdlInput sdl;
+    Input input;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    sdl.feed(input, e);
+    input.sample();
+    ASSERT_TRUE(input.key("Space"));
+    for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED})
+    {
+        SCOPED_TRACE(int(event));
+        e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        sdl.feed(input, e);
+        input.sample();
+        EXPECT_FALSE(input.focused());
+        EXPECT_EQ(input.focus_lost(), event == SDL_WINDOWEVENT_FOCUS_LOST) << "once, not twice";
+        EXPECT_FALSE(input.key("Space"));
+        input.sample();
+        EXPECT_FALSE(input.focus_lost());
+    }
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    sdl.feed(input, e);
+    input.sample();
+    EXPECT_TRUE(input.focused());
 }
 } // namespace

@@ -1,10 +1,12 @@
 // Renders a small scene offscreen through the real window backend and checks the PNG it writes.
 #include "headless_world.h"
 #include "platform/app/window.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_surface.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
@@ -129,4 +131,35 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
         if (line.rfind("screenshot written to " + data + "/screenshots/getaway_", 0) == 0)
             ++written;
     EXPECT_EQ(written, 2);
+}
+
+namespace
+{
+using namespace platform;
+}
+
+TEST(RenderSmoke, TheMixIsSilentWhileTheWindowHasNoFocus)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [{"name": "Camera", "tag": "MainCamera",
+        "components": [{"type": "Camera"}]}]})"))
+        << hw.all_errors();
+    std::string error;
+    BackendOptions options;
+    options.offscreen = true;
+    auto backend = WindowBackend::create(options, &error);
+    ASSERT_TRUE(backend) << error;
+    ASSERT_TRUE(backend->attach(hw.world));
+    const Mixer& mixer = AudioSystem::of(hw.world).mixer();
+    for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED})
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(backend->surface().sdl_window());
+        SDL_PushEvent(&e);
+        backend->pump(hw.world);
+        hw.step();
+        EXPECT_EQ(mixer.muted(), event == SDL_WINDOWEVENT_FOCUS_LOST);
+    }
 }
