@@ -104,7 +104,7 @@ void InterfaceRenderer::draw_image(const InterfaceElement& e)
         return;
     vec2 corners[4];
     std::copy_n(e.rect->screen_corners(), 4, corners);
-    const vec2 size = e.rect->rect_size();
+    vec2 size = e.rect->rect_size();
     if (img.preserveAspect && sprite && size.x > 0 && size.y > 0)
     {
         float want = s.size.x / s.size.y, have = size.x / size.y;
@@ -116,8 +116,32 @@ void InterfaceRenderer::draw_image(const InterfaceElement& e)
     }
     UiQuad q;
     q.color = color;
-    if (img.imageType == Image::Type::Sliced && sprite && s.border != glm::vec4(0) && size.x > 0 &&
-        size.y > 0)
+    const bool bordered = sprite && s.border != glm::vec4(0) && size.x > 0 && size.y > 0;
+    // A bar filled along one axis with a bordered sprite (a pill) draws that sprite sliced over the
+    // filled part, so its ends keep their shape rather than stretching into an ellipse.
+    const bool linear_fill = img.imageType == Image::Type::Filled &&
+                             img.fillMethod != Image::FillMethod::Radial360 && bordered;
+    if (linear_fill)
+    {
+        const float f = img.fill_amount();
+        if (f <= 0)
+            return;
+        vec2 whole[4];
+        std::copy_n(corners, 4, whole);
+        if (img.fillMethod == Image::FillMethod::Horizontal)
+        {
+            corners[1] = at(whole, f, 0);
+            corners[2] = at(whole, f, 1);
+            size.x *= f;
+        }
+        else
+        {
+            corners[2] = at(whole, 1, f);
+            corners[3] = at(whole, 0, f);
+            size.y *= f;
+        }
+    }
+    if ((img.imageType == Image::Type::Sliced && bordered) || linear_fill)
     {
         // Nine pieces: corners keep their size (half the sprite's pixels, in canvas units), edges
         // and middle stretch. Small rectangles shrink the corners to fit.
