@@ -537,3 +537,28 @@ TEST(Physics, ShotAtAMovingUnitsAnimatedPartHitsIt)
         EXPECT_EQ(&hit->collider->object(), &head) << "step " << i;
     }
 }
+
+TEST(Physics, QueriesBetweenStepsSeeChildCollidersMovedOrScaledSinceTheLastQuery)
+{
+    PhysicsScene s;
+    Object& unit = s.object("Unit", {0, 0, 10});
+    s.body(unit, true);
+    Object& part = s.object("Part", {0, 0, 0}, &unit);
+    s.box(part, {1, 1, 1});
+    Object& other = s.object("Other", {20, 0, 0});
+    s.box(other, {1, 1, 1});
+    s.steps(1);
+    auto hits_at = [&](float x) {
+        auto hit = s.physics.raycast({x, 0, 0}, {0, 0, 1}, 20);
+        return hit && &hit->collider->object() == &part;
+    };
+    EXPECT_TRUE(hits_at(0));
+    part.transform().set_local_position({3, 0, 0}); // no step between the queries
+    EXPECT_FALSE(hits_at(0));
+    EXPECT_TRUE(hits_at(3));
+    other.transform().set_position({25, 0, 0}); // a write elsewhere leaves the part where it is
+    EXPECT_TRUE(hits_at(3));
+    EXPECT_FALSE(hits_at(4.2f));
+    part.transform().set_local_scale({3, 1, 1}); // now reaches from 1.5 to 4.5
+    EXPECT_TRUE(hits_at(4.2f));
+}

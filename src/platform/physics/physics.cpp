@@ -48,6 +48,7 @@ struct ColliderEntry
     BodyId own = 0; // its own Bullet body: static colliders and triggers
     ColliderSig sig{};
     uint64_t synced_version = 0;
+    uint64_t scale_version = 0; // the transform version at which sig.scale was read
     vec3 rel_position{0, 0, 0}; // as a part: pose relative to the owner when built
     quat rel_rotation{1, 0, 0, 0};
 };
@@ -395,6 +396,7 @@ void Physics::sync_structure()
         c->own = 0;
         c->owner = owner_of(*c->collider);
         c->sig = sig_of(*c->collider);
+        c->scale_version = c->collider->transform().version();
         if (!c->owner || c->collider->isTrigger)
             build_standalone(*c);
         else
@@ -526,7 +528,20 @@ void Physics::sync_poses(bool step)
         ColliderEntry& c = *e;
         if (!c.collider)
             continue;
-        if (c.dirty || !(sig_of(*c.collider) == c.sig))
+        // The world scale is the costly part of the signature; it can only have changed with
+        // the transform's version.
+        const uint64_t v = c.collider->transform().version();
+        ColliderSig now = c.sig;
+        now.shape = c.collider->shape();
+        now.center = c.collider->center;
+        now.trigger = c.collider->isTrigger;
+        now.layer = c.collider->object().layer;
+        if (v != c.scale_version)
+        {
+            now.scale = c.collider->transform().lossy_scale();
+            c.scale_version = v;
+        }
+        if (c.dirty || !(now == c.sig))
         {
             c.dirty = true;
             structure_dirty_ = true;
@@ -534,7 +549,6 @@ void Physics::sync_poses(bool step)
         }
         if (c.own)
         {
-            uint64_t v = c.collider->transform().version();
             if (v != c.synced_version)
             {
                 c.synced_version = v;
@@ -544,6 +558,12 @@ void Physics::sync_poses(bool step)
         }
         else if (c.owner && c.owner->rb && &c.collider->object() != &c.owner->rb->object())
         {
+            // A version covers the collider's whole chain, its body's object included: unchanged,
+            // the collider cannot have moved within its body. Queries between writes (a vehicle
+            // reading each wheel's pose) then cost nothing for every other body's parts.
+            if (v == c.synced_version || c.owner->parts_moved)
+                continue;
+            c.synced_version = v;
             vec3 p;
             quat q;
             relative_pose(*c.collider, *c.owner->rb, p, q);
