@@ -6,6 +6,8 @@
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/mesh_renderer.h"
 
+#include <array>
+
 namespace game
 {
 GW_RECORD(CarMovement::WheelColliders)
@@ -76,6 +78,11 @@ void CarMovement::update()
         ParallaxHandler::instance ? ParallaxHandler::instance->speedMultiplier : 1;
     ground_speed_ = tuning.road_speed * scenery + (dt > 0 ? (at.z - last_position_.z) / dt : 0);
     last_position_ = at;
+    // All four poses are read before any mesh moves: each write would make the next wheel's
+    // query bring every body in the world up to date again. The queries skip the vehicle's own
+    // body, so the order of reads and writes does not change where the wheels go.
+    std::array<platform::MeshRenderer*, 4> meshes{};
+    std::array<platform::vec3, 4> positions{};
     for (size_t i = 0; i < kWheels.size(); ++i)
     {
         platform::WheelCollider* collider = (wheelColliders.*kWheels[i].collider).get();
@@ -83,10 +90,15 @@ void CarMovement::update()
         // A shot-off or torn-off wheel has left the vehicle and flies on its own.
         if (!collider || !mesh || !mesh->object().is_descendant_of(object()))
             continue;
-        platform::vec3 position;
         platform::quat rotation;
-        collider->get_world_pose(position, rotation);
-        mesh->transform().set_position(position); // the mesh keeps its own rotation
+        collider->get_world_pose(positions[i], rotation);
+        meshes[i] = mesh;
+    }
+    for (size_t i = 0; i < kWheels.size(); ++i)
+    {
+        if (!meshes[i])
+            continue;
+        meshes[i]->transform().set_position(positions[i]); // the mesh keeps its own rotation
         if (platform::Animation* roll = rollers_[i].get())
             roll->speed = std::max(ground_speed_, 0.0f) / tuning.roll_clip_speed;
     }
