@@ -70,12 +70,19 @@ TEST(Autoplay, ClearsEveryScreenOverSeveralRunsFromLaunch)
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1); // no "bot stuck"
     const nlohmann::json& runs = r.report["runs"];
     ASSERT_GE(runs.size(), 2u) << r.report["run"].dump();
+    int wrecks = 0;
     for (const auto& run : runs)
     {
-        EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
+        // The key may end a run that has only just begun; a run the enemies end was fought.
+        if (run["playerHealth"].get<double>() <= 0)
+        {
+            ++wrecks;
+            EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
+        }
         EXPECT_EQ(run["result"], "GameOver");
         EXPECT_EQ(run["seed"], 3);
     }
+    EXPECT_GE(wrecks, 2);
     // Later runs may play a weapon or a power that the earlier ones unlocked.
     EXPECT_EQ(runs[0]["weapon"], "Pistol");
     EXPECT_EQ(runs[0]["flPower"], "FLBomb");
