@@ -676,7 +676,7 @@ TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsA
         platform::Object* shot = assets.prefab(world, name, errors);
         ASSERT_TRUE(shot) << (errors.empty() ? "" : errors[0]);
         EXPECT_EQ(layers.name(shot->layer), "EnemyBullet");
-        for (const char* other : {"Player", "Scenery"})
+        for (const char* other : {"Player", "PlayerShield", "Scenery"})
             EXPECT_TRUE(layers.collide(shot->layer, layers.layer_of(other))) << other;
         for (const char* other : {"Enemy", "Ragdoll", "Passenger", "PlayerBullet", "EnemyBullet"})
             EXPECT_FALSE(layers.collide(shot->layer, layers.layer_of(other))) << other;
@@ -713,4 +713,40 @@ TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsA
         unit->get_components_in_children(frames, true);
         EXPECT_EQ(frames.size(), u.frame ? 1u : 0u);
     }
+}
+
+TEST(EnemyCarFrameCollisoin, TheShieldsOwnDynamicBodyTouchesAKinematicCarsFrame)
+{
+    std::string error;
+    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
+        << error;
+    HeadlessWorld w;
+    std::string scene = kCarScene;
+    auto change = [&scene](const std::string& from, const std::string& to) {
+        scene.replace(scene.find(from), from.size(), to);
+    };
+    // The car drives at the shield on the enemy layer; the shield sits still on its own body.
+    change(R"({"name": "Car", "components": [)",
+           R"({"name": "Car", "layer": 9, "transform": {"position": [-3, 0, 0]},
+               "components": [{"type": "Rigidbody", "isKinematic": true},)");
+    change(R"({"name": "Chassis", "tag": "EnemyCarFrame",)",
+           R"({"name": "Chassis", "tag": "EnemyCarFrame", "layer": 9,)");
+    change(R"({"name": "Shield", "tag": "PlayerShield"})",
+           R"({"name": "Shield", "tag": "PlayerShield", "layer": 16, "components": [
+               {"type": "Rigidbody", "useGravity": false, "constraints": 126},
+               {"type": "SphereCollider", "radius": 0.5}]})");
+    ASSERT_TRUE(w.load_text(scene)) << w.all_errors();
+    w.step();
+    platform::Object& car = *w.world.find("Car");
+    auto& movement = *car.get_component<CarAnimationMovement>();
+    for (int f = 0; f < 120 && !movement.cancelSCAAttack; ++f)
+    {
+        car.transform().set_position(car.transform().position() + vec3(0.05f, 0, 0));
+        w.step();
+    }
+    EXPECT_TRUE(movement.cancelSCAAttack);
+    int crashes = 0;
+    for (platform::Object* o : w.world.roots())
+        crashes += o->name == "Crash(Clone)";
+    EXPECT_EQ(crashes, 1);
 }
