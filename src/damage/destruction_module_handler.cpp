@@ -4,6 +4,7 @@
 #include "damage/health_bar_refs.h"
 #include "damage/health_handler.h"
 #include "damage/ice_effect_handler.h"
+#include "damage/particle_manager.h"
 #include "enemies/car_module_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/game_manager.h"
@@ -116,6 +117,8 @@ void DestructionModuleHandler::RemoveAllParts()
     }
     if (playerSide == PlayerSide::Enemy && enemyModuleHandler)
         enemyModuleHandler->RemoveModuleFromCrowd();
+    if (playerSide == PlayerSide::Enemy && ParticleManager::instance)
+        ParticleManager::instance->unit_explosion(transform().position());
     world().destroy(object());
     moduleIsDestroyed = true;
     share_destroyed();

@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
+#include "player/camera_movement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,8 @@ GW_COMPONENT(ParticleManager)
     GW_FIELD(damageTextParticle);
     GW_FIELD(mainCamera);
     GW_FIELD(damage_numbers_tuning);
+    GW_FIELD(explosion_particle);
+    GW_FIELD(explosion_shake).min(0.0f).max(5.0f);
     GW_OP(GenerateParticle);
     GW_OP(GenerateBulletCarCollisionParticle);
     GW_OP(GenerateBulletCharCollisionParticle);
@@ -211,6 +214,16 @@ void ParticleManager::InstantateCoin(platform::vec3 pos, int count)
     for (int i = 0; i < count; ++i)
         if (platform::Object* c = copy_at(coin, "coin", pos))
             c->set_active(true);
+}
+
+void ParticleManager::unit_explosion(platform::vec3 pos)
+{
+    if (!explosion_particle)
+        return; // a scene without the effect (tests, the menu) tears units apart quietly
+    copy_at(explosion_particle, "explosion_particle", pos, false);
+    ++explosions;
+    if (CameraMovement::instance)
+        CameraMovement::instance->shake(explosion_shake);
 }
 
 void ParticleManager::InstantiateCoinParticle(platform::vec3 pos)

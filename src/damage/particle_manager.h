@@ -41,6 +41,9 @@ public:
         int fan_slots = 7;             // offsets taken in turn before they repeat
     };
     DamageNumbers damage_numbers_tuning;
+    // A unit torn apart: a fire-and-smoke burst at its place and a shake of the camera.
+    platform::Ref<platform::Object> explosion_particle;
+    float explosion_shake = 1; // times the camera's own shake
 
     void GenerateParticle(platform::vec3 pos);
     void GenerateBulletCarCollisionParticle(platform::vec3 pos);
@@ -54,6 +57,7 @@ public:
     void damage_value_on(platform::vec3 pos, int value, platform::Object* part);
     void InstantateCoin(platform::vec3 pos, int count);
     void InstantiateCoinParticle(platform::vec3 pos);
+    void unit_explosion(platform::vec3 pos);
 
     // Effects made so far by kind, for tests and benchmarks.
     int damage_numbers = 0;
@@ -61,6 +65,7 @@ public:
     int blood = 0;
     int burns = 0;
     int ice_crystals = 0;
+    int explosions = 0;
 
 private:
     void awake() override;

@@ -5,6 +5,10 @@
 #include "player/player_car_controller.h"
 #include "player/player_weapon_controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
 namespace game
 {
 namespace
@@ -12,6 +16,13 @@ namespace
 // Per-frame easing towards the view's reference, not scaled by time: faster at higher frame rates.
 constexpr float kGlide = 0.1f;
 } // namespace
+
+GW_RECORD(CameraMovement::Shake)
+{
+    GW_FIELD(strength).min(0.0f).max(5.0f);
+    GW_FIELD(seconds).min(0.0f).max(5.0f);
+    GW_FIELD(frequency).min(0.0f).max(100.0f);
+}
 
 GW_COMPONENT(CameraMovement)
 {
@@ -21,6 +32,8 @@ GW_COMPONENT(CameraMovement)
     GW_OP(ChangeCameraAngle);
     GW_OP(ChangeCameraAngleWithDelay);
     GW_OP(GetSideIndex);
+    GW_FIELD(shake_tuning);
+    GW_OP(shake);
 }
 
 void CameraMovement::awake()
@@ -47,8 +60,32 @@ void CameraMovement::update()
     }
     platform::Transform& t = transform();
     const platform::Transform& goal = view->transform();
-    t.set_position_and_rotation(platform::lerp(t.position(), goal.position(), kGlide),
-                                platform::slerp(t.rotation(), goal.rotation(), kGlide));
+    const platform::vec3 glide =
+        platform::lerp(t.position() - shake_offset_, goal.position(), kGlide);
+    const platform::quat turn = platform::slerp(t.rotation(), goal.rotation(), kGlide);
+    shake_offset_ = platform::vec3(0);
+    if (shake_left_ > 0 && shake_tuning.seconds > 0)
+    {
+        shake_left_ = std::max(0.0f, shake_left_ - world().time().delta_time());
+        const float fade = shake_left_ / shake_tuning.seconds;
+        const float phase =
+            (shake_tuning.seconds - shake_left_) * shake_tuning.frequency * glm::two_pi<float>();
+        const float reach = shake_tuning.strength * shake_scale_ * fade * fade;
+        // Two unrelated rates across and up the view, so the wobble does not trace a line.
+        shake_offset_ = turn * platform::vec3(std::sin(phase) * reach,
+                                              std::sin(phase * 1.37f + 1.1f) * reach * 0.8f, 0);
+    }
+    t.set_position_and_rotation(glide + shake_offset_, turn);
+}
+
+void CameraMovement::shake(float scale)
+{
+    const float now =
+        shake_tuning.seconds > 0 ? shake_scale_ * shake_left_ / shake_tuning.seconds : 0;
+    if (scale <= now)
+        return;
+    shake_scale_ = scale;
+    shake_left_ = shake_tuning.seconds;
 }
 
 void CameraMovement::ChangeCameraAngle(int index, float delay)

@@ -83,6 +83,8 @@ void GunShootHandler::Fire()
     platform::vec3 to = playerWeaponController->shootTargetPos;
     platform::vec3 offset = to - from;
     platform::vec3 direction = glm::length(offset) > 0 ? glm::normalize(offset) : platform::vec3(0);
+    if (glm::length(offset) > 0)
+        shot.transform().look_at(to); // its tracer trails along its flight
     if (platform::Rigidbody* rb = shot.get_component<platform::Rigidbody>())
         rb->set_velocity(direction * levels.GetWeaponSpeedLevelValue(number));
     tempTimer = levels.GetWeaponShootTimerLevelValue(number);

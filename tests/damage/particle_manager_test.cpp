@@ -236,6 +236,19 @@ TEST(ParticleManager, NumbersAtOnePointFanOutInsteadOfStacking)
         }
 }
 
+TEST(ParticleManager, AUnitTornApartBurstsIntoFireAndSmokeThatClearsAway)
+{
+    Effects e;
+    std::vector<std::string> errors;
+    e.fx().explosion_particle = e.assets.prefab(e.world, "fx_explosion", errors);
+    ASSERT_TRUE(e.fx().explosion_particle) << (errors.empty() ? "" : errors[0]);
+    e.fx().unit_explosion(vec3(2, 1, 4));
+    ASSERT_EQ(e.count("FxExplosion(Clone)"), 1);
+    EXPECT_EQ(e.world.find("FxExplosion(Clone)")->transform().position(), vec3(2, 1, 4));
+    e.step(240);
+    EXPECT_EQ(e.count("FxExplosion(Clone)"), 0);
+}
+
 TEST(ParticleManager, AMissingTemplateIsReportedAndMakesNothing)
 {
     Effects e(R"({"objects": [{"name": "Effects", "components": [{"type": "ParticleManager"}]}]})");

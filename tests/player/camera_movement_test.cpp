@@ -1,6 +1,7 @@
 #include "headless_world.h"
 #include "player/camera_movement.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using game::CameraMovement;
@@ -66,4 +67,25 @@ TEST(CameraMovement, GlidesATenthOfTheWayEachFrame)
     w.camera->ChangeCameraAngle(0, 0);
     w.step(200);
     EXPECT_NEAR(t.euler_angles().y, 270, 0.01f);
+}
+
+TEST(CameraMovement, AShakeWobblesAcrossTheViewAndSettlesBackOnTheGlide)
+{
+    CameraWorld w;
+    w.step(200); // at rest on the side view
+    platform::Transform& t = w.camera->transform();
+    const platform::vec3 rest = t.position();
+    w.camera->shake(1);
+    float widest = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        w.step();
+        widest = std::max(widest, glm::distance(t.position(), rest));
+        // The side view looks down -x: the wobble stays across it, never along it.
+        EXPECT_NEAR(t.position().x, rest.x, 1e-3f);
+    }
+    EXPECT_GT(widest, 0.1f);
+    EXPECT_LE(widest, w.camera->shake_tuning.strength * 1.3f);
+    w.step(20); // past the shake's 0.45 s
+    EXPECT_LT(glm::distance(t.position(), rest), 1e-3f) << "no drift left behind";
 }
