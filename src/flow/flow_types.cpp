@@ -1,4 +1,5 @@
 #include "flow/debug_run_ender.h"
+#include "flow/dev_panel.h"
 #include "flow/flow_report.h"
 #include "flow/fps_display.h"
 #include "flow/game_manager.h"
@@ -24,6 +25,8 @@ void register_flow_types()
     declare_game_settings();
     GW_REGISTER(GameManager::UnlockData);
     GW_REGISTER(DebugRunEnder);
+    GW_REGISTER(DevPanel::Tuning);
+    GW_REGISTER(DevPanel);
     GW_REGISTER(FPSDisplay);
     GW_REGISTER(GameManager);
     GW_REGISTER(LevelLoader);

@@ -8,15 +8,7 @@ using nlohmann::json;
 
 namespace
 {
-std::vector<json> inspected(const json& report, const std::string& what)
-{
-    std::vector<json> out;
-    for (const json& r : report["inspect"])
-        if (r["what"] == what)
-            out.push_back(r["value"]);
-    return out;
-}
-
+using scenario::inspected;
 using scenario::scene_indices;
 } // namespace
 

@@ -23,6 +23,16 @@ inline std::vector<int> scene_indices(const nlohmann::json& report)
     return out;
 }
 
+// The values every `inspect` and `watch` step named `what` recorded, in order.
+inline std::vector<nlohmann::json> inspected(const nlohmann::json& report, const std::string& what)
+{
+    std::vector<nlohmann::json> out;
+    for (const nlohmann::json& r : report["inspect"])
+        if (r["what"] == what)
+            out.push_back(r["value"]);
+    return out;
+}
+
 struct GameRun
 {
     int exit_code = -1;
