@@ -1,6 +1,7 @@
 #include "damage/particle_manager.h"
 
 #include "damage/damage_particle_refs.h"
+#include "flow/sound_manager.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
@@ -222,6 +223,8 @@ void ParticleManager::unit_explosion(platform::vec3 pos)
         return; // a scene without the effect (tests, the menu) tears units apart quietly
     copy_at(explosion_particle, "explosion_particle", pos, false);
     ++explosions;
+    if (SoundManager::instance)
+        SoundManager::instance->play_explosion();
     if (CameraMovement::instance)
         CameraMovement::instance->shake(explosion_shake);
 }

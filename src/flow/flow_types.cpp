@@ -24,6 +24,7 @@ void register_flow_types()
     install_flow_report();
     declare_game_settings();
     GW_REGISTER(GameManager::UnlockData);
+    GW_REGISTER(SoundManager::Effects);
     GW_REGISTER(DebugRunEnder);
     GW_REGISTER(DevPanel::Tuning);
     GW_REGISTER(DevPanel);

@@ -6,6 +6,7 @@
 #include "damage/dm_part_damage_handler.h"
 #include "damage/particle_manager.h"
 #include "damage/ragdoll_parts_collision.h"
+#include "flow/sound_manager.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 
@@ -21,6 +22,12 @@ GW_COMPONENT(BulletCollision)
 
 namespace
 {
+void play_hit_sound()
+{
+    if (SoundManager::instance)
+        SoundManager::instance->play_hit();
+}
+
 bool on_enemy_side(const DMPartDamageHandler* part)
 {
     return part && part->destructionModuleHandler &&
@@ -99,6 +106,8 @@ void BulletCollision::on_collision_enter(const platform::Collision& collision)
             if (on_enemy_side(limb->dMDamageHandler.get()))
                 if (ParticleManager* fx = effects())
                     fx->damage_value_on(point, DamageAmount, &limb->object());
+            if (on_enemy_side(limb->dMDamageHandler.get()))
+                play_hit_sound();
         }
         if (bulletType == BulletType::PistolBullet)
         {
@@ -117,6 +126,8 @@ void BulletCollision::on_collision_enter(const platform::Collision& collision)
             if (on_enemy_side(part))
                 if (ParticleManager* fx = effects())
                     fx->damage_value_on(point, DamageAmount, &part->object());
+            if (on_enemy_side(part))
+                play_hit_sound();
         }
         else
             missing("DMPartDamageHandler");

@@ -1,5 +1,6 @@
 #include "player/gun_shoot_handler.h"
 
+#include "flow/sound_manager.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/line_renderer.h"
@@ -90,6 +91,8 @@ void GunShootHandler::Fire()
     tempTimer = levels.GetWeaponShootTimerLevelValue(number);
     if (shootParticleSystem)
         shootParticleSystem->play();
+    if (SoundManager::instance)
+        SoundManager::instance->play_shot(number);
 }
 
 void GunShootHandler::SetIceBeam(bool active)
