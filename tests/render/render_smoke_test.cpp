@@ -22,6 +22,22 @@
 
 namespace
 {
+// An offscreen window of the default size joined to the world's frame; null when there is none.
+std::unique_ptr<platform::WindowBackend> attach_offscreen(platform::World& world)
+{
+    std::string error;
+    platform::BackendOptions options;
+    options.offscreen = true;
+    auto backend = platform::WindowBackend::create(options, &error);
+    EXPECT_TRUE(backend) << error;
+    if (backend && !backend->attach(world))
+    {
+        ADD_FAILURE() << "the backend could not join the frame";
+        return nullptr;
+    }
+    return backend;
+}
+
 using namespace platform;
 
 TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
@@ -43,12 +59,8 @@ TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
     ]})"))
         << hw.all_errors();
 
-    std::string error;
-    BackendOptions options;
-    options.offscreen = true;
-    auto backend = WindowBackend::create(options, &error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(backend->attach(hw.world));
+    auto backend = attach_offscreen(hw.world);
+    ASSERT_TRUE(backend);
     ASSERT_EQ(backend->width(), 1280);
     ASSERT_EQ(backend->height(), 720);
     hw.step(2);
@@ -100,11 +112,8 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
     ASSERT_TRUE(hw.load_text(R"({"objects": [{"name": "Camera", "tag": "MainCamera",
         "components": [{"type": "Camera"}]}]})"))
         << hw.all_errors();
-    BackendOptions options;
-    options.offscreen = true;
-    auto backend = WindowBackend::create(options, &error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(backend->attach(hw.world));
+    auto backend = attach_offscreen(hw.world);
+    ASSERT_TRUE(backend);
     std::vector<std::string> logged;
     platform::set_log_recorder([&](LogLevel, std::string_view t) { logged.emplace_back(t); });
     for (int i = 0; i < 2; ++i)
@@ -144,12 +153,8 @@ TEST(RenderSmoke, TheMixIsSilentWhileTheWindowHasNoFocus)
     ASSERT_TRUE(hw.load_text(R"({"objects": [{"name": "Camera", "tag": "MainCamera",
         "components": [{"type": "Camera"}]}]})"))
         << hw.all_errors();
-    std::string error;
-    BackendOptions options;
-    options.offscreen = true;
-    auto backend = WindowBackend::create(options, &error);
-    ASSERT_TRUE(backend) << error;
-    ASSERT_TRUE(backend->attach(hw.world));
+    auto backend = attach_offscreen(hw.world);
+    ASSERT_TRUE(backend);
     const Mixer& mixer = AudioSystem::of(hw.world).mixer();
     for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED})
     {
