@@ -4,6 +4,7 @@
 #include "platform/anim/clip.h"
 #include "platform/app/backend.h"
 #include "platform/app/build_info.h"
+#include "platform/app/memory_log.h"
 #include "platform/app/report.h"
 #include "platform/app/run_stats.h"
 #include "platform/app/scene_refusal.h"
@@ -303,6 +304,7 @@ int run(const RunOptions& opt)
         max_frames = static_cast<long long>(std::ceil(opt.seconds / opt.dt - 1e-9));
     FrameStats frame_ms;
     FrameStats present_ms;
+    MemoryLog memory_log; // a bot's run is how the game is soaked: its memory is logged
     bool shot_taken = opt.screenshot.empty();
     double first_menu_frame_seconds = -1;
     double next_progress = 5;
@@ -316,6 +318,8 @@ int run(const RunOptions& opt)
         Clock::time_point t0 = Clock::now();
         world.frame(headless ? opt.dt : (backend->paused() ? 0.0 : dt));
         frame_ms.add(seconds_since(t0) * 1000.0);
+        if (opt.autoplay)
+            memory_log.after_frame(world);
         if (!shot_taken &&
             (opt.screenshot_frame >= 0
                  ? world.time().frame() >= static_cast<uint64_t>(opt.screenshot_frame)

@@ -40,6 +40,7 @@ public:
         --in_use_;
     }
     size_t in_use() const { return in_use_; }
+    size_t capacity() const { return chunks_.size() * per_chunk_; } // blocks carved so far
     size_t block_size() const { return stride_; }
 
 private:
@@ -75,6 +76,7 @@ public:
     }
     void release(T* p) { blocks_.release(p); } // for an object destroyed by its owner
     size_t in_use() const { return blocks_.in_use(); }
+    size_t capacity() const { return blocks_.capacity(); }
 
 private:
     BlockPool blocks_;

@@ -45,6 +45,8 @@ public:
         return target ? *target : nullptr;
     }
     static uint32_t generation(uint32_t index) { return table_.generation(index); }
+    static size_t slot_count() { return table_.end_index(); }
+    static void reserve(size_t n) { table_.reserve(n); }
 
 private:
     static inline SlotTable<Handled*> table_;

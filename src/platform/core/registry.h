@@ -382,6 +382,7 @@ struct TypeInfo : RecordInfo
     Component* (*construct)() = nullptr;
     void (*destruct)(Component*) = nullptr;
     void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
+    const BlockPool* pool = nullptr;     // where its components live
     std::vector<OpInfo> ops;
     std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
     // Rules a field's own limits cannot say (lengths that depend on each other, entries of a list,
@@ -679,6 +680,7 @@ template <class T> void register_component(const char* name, void (*body)(TypeBu
         ComponentPool<T>::blocks.release(t);
     };
     info.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+    info.pool = &ComponentPool<T>::blocks;
     TypeBuilder<T> b(info);
     body(b);
     for (size_t i = 0; i < info.fields.size(); ++i)

@@ -38,6 +38,17 @@ size_t size_class(size_t size)
 }
 } // namespace
 
+FramePoolUse routine_frame_pool_use()
+{
+    FramePoolUse use;
+    for (const BlockPool& p : frame_pools())
+    {
+        use.in_use += p.in_use();
+        use.capacity += p.capacity();
+    }
+    return use;
+}
+
 void* Routine::promise_type::operator new(std::size_t size)
 {
     size_t c = size_class(size);

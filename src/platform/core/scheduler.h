@@ -13,6 +13,13 @@ namespace platform
 {
 class World;
 
+// Routine frames live in pools shared by every world: blocks handed out and blocks carved.
+struct FramePoolUse
+{
+    size_t in_use = 0, capacity = 0;
+};
+FramePoolUse routine_frame_pool_use();
+
 class Scheduler
 {
 public:

@@ -688,11 +688,26 @@ bool World::load_scene_now(int build_index)
         active_scene_ = build_index;
         ++scene_loads_;
     }
+    reserve_for_busier_scenes();
     for (auto& [key, s] : subsystems_)
         s->after_scene_load();
     if (on_scene_loaded && ok)
         on_scene_loaded(build_index);
     return ok;
+}
+
+// Tables that grow with the most objects alive at once get room for twice that at each scene
+// load: a busier wave later in a long session then fills reserved room rather than moving a
+// table, and each move would leave a hole the heap cannot give back.
+void World::reserve_for_busier_scenes()
+{
+    size_t handles = 2 * HandleTable::slot_count();
+    HandleTable::reserve(handles);
+    remap_table_.reserve(handles);
+    components_.reserve(2 * components_.size());
+    for (auto& list : hook_lists_)
+        list.reserve(2 * list.size());
+    object_pool_.reserve(2 * (object_pool_.size() + live_objects_));
 }
 
 // [SECTION] The frame

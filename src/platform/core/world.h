@@ -80,6 +80,7 @@ public:
     template <class T> void find_objects_of_type(std::vector<T*>& out) const;
     template <class T> T* find_object_of_type() const;
     size_t object_count() const { return live_objects_; }
+    const Pool<Object>& object_blocks() const { return object_blocks_; } // live and kept objects
     uint64_t objects_made() const { return objects_made_; } // ever, templates and copies included
 
     // [SECTION] Templates (prefabs): inactive, never awake, outlive scenes.
@@ -163,6 +164,7 @@ private:
     void destroy_component_now(Component& c);
     void end_component(Component& c);
     void unload_scene();
+    void reserve_for_busier_scenes();
     void compact_components();
     void compact_roots();
 

@@ -17,11 +17,11 @@ namespace platform
 namespace
 {
 // [SECTION] Files
-bool parse_json(std::string_view text, Json& out, LoadContext& ctx)
+template <class Input> bool parse_json(Input&& input, Json& out, LoadContext& ctx)
 {
     try
     {
-        out = Json::parse(text.begin(), text.end(), nullptr, true, true);
+        out = Json::parse(std::forward<Input>(input), nullptr, true, true);
         return true;
     }
     catch (const Json::exception& e)
@@ -40,6 +40,8 @@ bool name_stays_in_folder(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+// Parsed straight from the file's stream: a whole-file text (and its copies) would be a large
+// block taken at every scene load, which a fragmented heap can only place by growing.
 bool read_json_file(const std::string& path, Json& out, LoadContext& ctx)
 {
     std::ifstream in(path, std::ios::binary);
@@ -48,9 +50,7 @@ bool read_json_file(const std::string& path, Json& out, LoadContext& ctx)
         ctx.error("cannot open the file");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_json(ss.str(), out, ctx);
+    return parse_json(in, out, ctx);
 }
 
 // One file being built: its id scopes, the objects made, the components to validate.
@@ -481,7 +481,7 @@ bool AssetLibrary::build_scene_text(World& world, std::string_view text, const s
     LoadContext ctx;
     ctx.file = label;
     Json j;
-    bool ok = parse_json(text, j, ctx) &&
+    bool ok = parse_json(std::string_view(text), j, ctx) &&
               build_from_json(world, *this, j, ctx, [&](const std::string& n, LoadContext& c) {
                   return load_prefab(world, n, c);
               });

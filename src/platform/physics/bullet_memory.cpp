@@ -25,7 +25,7 @@ struct FreeBlock
 
 std::mutex g_mutex;
 FreeBlock* g_free[kClasses] = {};
-size_t g_heap_blocks = 0;
+size_t g_held_blocks = 0; // carved for the small classes, and large ones not yet freed
 
 void* pooled_alloc(size_t size)
 {
@@ -35,7 +35,7 @@ void* pooled_alloc(size_t size)
         auto* h = static_cast<Header*>(::operator new(sizeof(Header) + size));
         h->size_class = kClasses;
         std::lock_guard lock(g_mutex);
-        ++g_heap_blocks;
+        ++g_held_blocks;
         return h + 1;
     }
     std::lock_guard lock(g_mutex);
@@ -44,7 +44,7 @@ void* pooled_alloc(size_t size)
         g_free[cls] = b->next;
         return b;
     }
-    ++g_heap_blocks;
+    ++g_held_blocks;
     auto* h =
         static_cast<Header*>(::operator new(sizeof(Header) + std::max(cls, size_t{1}) * kGrain));
     h->size_class = cls;
@@ -58,6 +58,10 @@ void pooled_free(void* p)
     Header* h = static_cast<Header*>(p) - 1;
     if (h->size_class >= kClasses)
     {
+        {
+            std::lock_guard lock(g_mutex);
+            --g_held_blocks;
+        }
         ::operator delete(h);
         return;
     }
@@ -81,6 +85,6 @@ bool bullet_memory_pooled()
 size_t bullet_heap_blocks()
 {
     std::lock_guard lock(g_mutex);
-    return g_heap_blocks;
+    return g_held_blocks;
 }
 } // namespace platform

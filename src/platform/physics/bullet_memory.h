@@ -10,6 +10,6 @@ namespace platform
 // True once Bullet allocates through the pool; it is set up before main, ahead of any Bullet
 // object (a block must go back to the allocator it came from).
 bool bullet_memory_pooled();
-// Blocks taken from the heap for Bullet so far (the pool's refills and large blocks).
+// Heap blocks Bullet holds now: those carved for the pool (in use or kept) and large ones.
 size_t bullet_heap_blocks();
 } // namespace platform
