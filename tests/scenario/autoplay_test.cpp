@@ -1,5 +1,6 @@
 // The bot plays the real game headless: through the menu into a run, and fights.
 #include "game_run.h"
+#include "platform/app/memory_log.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -48,6 +49,13 @@ nlohmann::json game_part(nlohmann::json report)
         report.erase(key);
     for (auto& s : report["scenes"])
         s.erase("realTime");
+    // The memory line's heap and resident figures are the machine's.
+    for (auto& line : report["log"])
+        if (auto m = platform::parse_memory_line(line["text"].get<std::string>()))
+        {
+            m->heap_kb = m->resident_kb = 0;
+            line["text"] = platform::memory_line(*m);
+        }
     return report;
 }
 } // namespace
