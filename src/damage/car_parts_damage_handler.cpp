@@ -132,6 +132,11 @@ void CarPartsDamageHandler::DestroyPart()
             ragdoll->MakeRagdoll();
         else
             platform::report_fault(*this, "partType", "a Character piece has no RagdollHandler");
+        // The box took the hits while the passenger sat; the falling limbs take them now, and an
+        // invisible box left where the passenger was would stop shots for the piece's last 2 s.
+        for (platform::Component* c : object().components())
+            if (platform::is_kind_of<platform::Collider>(*c))
+                c->set_enabled(false);
     }
     else
     {

@@ -10,6 +10,8 @@
 #include "flow/slow_motion_manager.h"
 #include "headless_world.h"
 #include "platform/anim/animation.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +243,29 @@ TEST(AccessoriesHandler, FliesOffAtOnceAndIsPushedAtEveryStepUntilItsTimeIsUp)
     EXPECT_GT(body.velocity().z, -3 + 0.1f) << "then at every step";
     a.run(1.0f);
     EXPECT_FALSE(hat) << "its flight ends with the TimedRemoval";
+}
+
+TEST(CarPartsDamageHandler, AFallenPassengersBoxStopsNoMoreShots)
+{
+    // The van's own passenger: a shot at his seat hits the box until he falls out, then nothing.
+    HeadlessWorld w;
+    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
+    std::vector<std::string> errors;
+    ASSERT_TRUE(assets.build_scene_text(w.world, R"({"objects": [
+        {"name": "SlowMotion", "components": [{"type": "SlowMotionManager"}]},
+        {"prefab": "character_passenger"}]})",
+                                        "passenger.json", errors))
+        << (errors.empty() ? "" : errors[0]);
+    w.step();
+    platform::Object* passenger = w.world.find("Passenger");
+    ASSERT_TRUE(passenger);
+    auto shot_hits_box = [&] {
+        auto hit = w.world.subsystem<platform::Physics>().raycast({0, 0.45f, 5}, {0, 0, -1}, 10,
+                                                                  platform::kAllLayers);
+        return hit && &hit->collider->object() == passenger;
+    };
+    EXPECT_TRUE(shot_hits_box());
+    passenger->get_component<CarPartsDamageHandler>()->DamagePart(30);
+    w.step();
+    EXPECT_FALSE(shot_hits_box());
 }
