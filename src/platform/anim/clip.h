@@ -65,5 +65,15 @@ template <> struct FieldCodec<AnimationClip>
     static bool load(const Json& j, AnimationClip& v, LoadContext& c);
     static void dump(const AnimationClip& v, Json& out);
     static bool is_set(const AnimationClip& v) { return v != nullptr; }
+    static void hash(const AnimationClip& v, StateHasher& h)
+    {
+        h.value(v != nullptr);
+        if (!v)
+            return;
+        h.text(v->name);
+        h.value(v->length);
+        h.value(v->curves.size());
+        h.value(v->events.size());
+    }
 };
 } // namespace platform

@@ -50,5 +50,10 @@ template <> struct FieldCodec<AnimationCurve>
     static std::string name() { return "curve"; }
     static bool load(const Json& j, AnimationCurve& v, LoadContext& c);
     static void dump(const AnimationCurve& v, Json& out);
+    static void hash(const AnimationCurve& v, StateHasher& h)
+    {
+        h.value(v.keys().size());
+        h.bytes(v.keys().data(), v.keys().size() * sizeof(Keyframe));
+    }
 };
 } // namespace platform

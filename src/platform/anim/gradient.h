@@ -62,5 +62,13 @@ template <> struct FieldCodec<Gradient>
     static std::string name() { return "gradient"; }
     static bool load(const Json& j, Gradient& v, LoadContext& c);
     static void dump(const Gradient& v, Json& out);
+    static void hash(const Gradient& v, StateHasher& h)
+    {
+        h.value(v.mode());
+        h.value(v.color_keys().size());
+        h.bytes(v.color_keys().data(), v.color_keys().size() * sizeof(ColorKey));
+        h.value(v.alpha_keys().size());
+        h.bytes(v.alpha_keys().data(), v.alpha_keys().size() * sizeof(AlphaKey));
+    }
 };
 } // namespace platform

@@ -81,6 +81,7 @@ template <> struct FieldCodec<AudioClipRef>
     static bool load(const Json& j, AudioClipRef& v, LoadContext& c);
     static void dump(const AudioClipRef& v, Json& out);
     static bool is_set(const AudioClipRef& v) { return static_cast<bool>(v); }
+    static void hash(const AudioClipRef& v, StateHasher& h) { h.text(v ? v->name : std::string()); }
 };
 
 // Decodes a WAV file (through SDL) into a clip at kMixRate, mono or stereo.

@@ -60,11 +60,45 @@ void Input::set_key(std::string_view name, bool down)
     keys_[k] = down;
 }
 
+void Input::set_stick(vec2 stick)
+{
+    if (recorder_ && stick != stick_)
+        recorder_(InputEvent{InputEvent::Kind::Stick, stick, {}, false});
+    stick_ = stick;
+}
+
 void Input::set_focus(bool focused)
 {
+    if (recorder_ && focused != focused_)
+        recorder_(InputEvent{InputEvent::Kind::Focus, position_, {}, focused});
     if (focused_ && !focused)
         queued_focus_lost_ = true;
     focused_ = focused;
+}
+
+void Input::feed(const InputEvent& e)
+{
+    switch (e.kind)
+    {
+    case InputEvent::Kind::PointerDown:
+        press_pointer(e.position);
+        break;
+    case InputEvent::Kind::PointerMove:
+        move_pointer(e.position);
+        break;
+    case InputEvent::Kind::PointerUp:
+        release_pointer(e.position);
+        break;
+    case InputEvent::Kind::Key:
+        set_key(e.key, e.down);
+        break;
+    case InputEvent::Kind::Stick:
+        set_stick(e.position);
+        break;
+    case InputEvent::Kind::Focus:
+        set_focus(e.down);
+        break;
+    }
 }
 
 void Input::sample()

@@ -20,7 +20,9 @@ struct InputEvent
         PointerDown,
         PointerMove,
         PointerUp,
-        Key
+        Key,
+        Stick, // position: the stick's new place
+        Focus, // down: the window has focus
     };
     Kind kind = Kind::PointerMove;
     vec2 position{0, 0}; // pointer events: where the pointer is after the event
@@ -51,8 +53,10 @@ public:
     void release_pointer(vec2 p);
     void release_pointer();
     void set_key(std::string_view name, bool down);
-    void set_stick(vec2 stick) { stick_ = stick; }
+    void set_stick(vec2 stick);
     void set_focus(bool focused);
+    // Queues a recorded event again, through the call that queued it.
+    void feed(const InputEvent& e);
     // Called at the sampling step: turns queued events into this frame's state.
     void sample();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/math.h"
+#include "platform/core/state_hash.h"
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ public:
     float value() { return range(0.0f, 1.0f); }
     vec3 on_unit_sphere();
     vec3 inside_unit_sphere();
+    // Where the sequence stands, for the state hash.
+    void hash_state(StateHasher& h) const { h.bytes(s_, sizeof s_); }
 
 private:
     uint64_t seed_ = 1;

@@ -9,6 +9,7 @@
 #include "platform/core/math.h"
 #include "platform/core/pool.h"
 #include "platform/core/ref.h"
+#include "platform/core/state_hash.h"
 
 #include <functional>
 #include <memory>
@@ -127,7 +128,42 @@ struct FieldType
     const FieldType* (*element)() = nullptr;
     void* (*at)(void* value, size_t i) = nullptr;
     const RecordInfo* (*record)() = nullptr;
+    // Feeds the value to the state hash; `plain_size` > 0 when that is its bytes as they lie.
+    void (*hash)(const void* value, StateHasher& h) = nullptr;
+    size_t plain_size = 0;
 };
+
+// Values hashed as their bytes: numbers, enumerations and the float vectors (no padding inside).
+template <class T>
+struct HashAsBytes : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> ||
+                                        (std::is_trivially_copyable_v<T> &&
+                                         std::has_unique_object_representations_v<T>)>
+{
+};
+template <> struct HashAsBytes<vec2> : std::true_type
+{
+};
+template <> struct HashAsBytes<vec3> : std::true_type
+{
+};
+template <> struct HashAsBytes<vec4> : std::true_type
+{
+};
+template <> struct HashAsBytes<quat> : std::true_type
+{
+};
+template <> struct HashAsBytes<Color> : std::true_type
+{
+};
+// For value types without a hash of their own: the hash of what the registry dumps.
+void hash_dumped(const FieldType& type, const void* value, StateHasher& h);
+template <class T>
+concept codec_hashes = requires(const T& v, StateHasher& h)
+{
+    FieldCodec<T>::hash(v, h);
+};
+// A codec's own hash wins: a reference's bytes are handle numbers, which differ between runs.
+template <class T> constexpr bool hashed_plain = !codec_hashes<T> && HashAsBytes<T>::value;
 
 template <class T> struct is_list : std::false_type
 {
@@ -179,6 +215,17 @@ template <class T> const FieldType& field_type()
         }
         if constexpr (requires { typename T::gw_record_tag; })
             f.record = []() -> const RecordInfo* { return &record_of<T>(); };
+        if constexpr (hashed_plain<T>)
+        {
+            f.plain_size = sizeof(T);
+            f.hash = [](const void* v, StateHasher& h) { h.bytes(v, sizeof(T)); };
+        }
+        else if constexpr (codec_hashes<T>)
+            f.hash = [](const void* v, StateHasher& h) {
+                FieldCodec<T>::hash(*static_cast<const T*>(v), h);
+            };
+        else
+            f.hash = [](const void* v, StateHasher& h) { hash_dumped(field_type<T>(), v, h); };
         return f;
     }();
     return t;
@@ -211,6 +258,7 @@ template <> struct FieldCodec<std::string>
     static bool load(const Json& j, std::string& v, LoadContext& c);
     static void dump(const std::string& v, Json& out);
     static bool is_set(const std::string& v) { return !v.empty(); }
+    static void hash(const std::string& v, StateHasher& h) { h.text(v); }
 };
 
 // Enumerations: by name ("Pistol") or by number.
@@ -264,6 +312,8 @@ template <class T> struct FieldCodec<Ref<T>>
     }
     static void remap(Ref<T>& v, const Remap& r) { v.raw() = r(v.raw()); }
     static bool is_set(const Ref<T>& v) { return static_cast<bool>(v); }
+    // Whether it still reaches its target: handle numbers depend on the process's history.
+    static void hash(const Ref<T>& v, StateHasher& h) { h.value(v.raw().get() != nullptr); }
 };
 
 // Lists.
@@ -315,6 +365,18 @@ template <class T> struct FieldCodec<std::vector<T>>
             FieldCodec<T>::remap(e, r);
     }
     static bool is_set(const std::vector<T>& v) { return !v.empty(); }
+    static void hash(const std::vector<T>& v, StateHasher& h)
+    {
+        h.value(v.size());
+        if constexpr (std::is_same_v<T, bool>)
+            for (bool b : v)
+                h.value(b);
+        else if constexpr (hashed_plain<T>)
+            h.bytes(v.data(), v.size() * sizeof(T));
+        else
+            for (const T& e : v)
+                field_type<T>().hash(&e, h);
+    }
 };
 
 // [SECTION] Fields, operations and types
@@ -390,6 +452,9 @@ struct TypeInfo : RecordInfo
     // "field: what is wrong" and refuses the file.
     void (*load_check)(const Component& self, std::span<Object* const> file_roots,
                        std::vector<std::string>& problems) = nullptr;
+    // State a type keeps outside its registered fields that the state hash must see (a body's
+    // velocities); null for most types.
+    void (*hash_state)(const Component& self, StateHasher& h) = nullptr;
     size_t index = 0;             // registration order: indexes per-type tables
     mutable uint32_t hooks = ~0u; // see HookBits
     // Several operations may share a name (overloads, registered in order). The first of that
@@ -535,6 +600,14 @@ public:
         type_->load_check = [](const Component& self, std::span<Object* const> roots,
                                std::vector<std::string>& problems) {
             (static_cast<const T&>(self).*Method)(roots, problems);
+        };
+    }
+
+    // Method: void (T::*)(StateHasher&) const, adding state beyond the registered fields.
+    template <auto Method> void state_hash()
+    {
+        type_->hash_state = [](const Component& self, StateHasher& h) {
+            (static_cast<const T&>(self).*Method)(h);
         };
     }
 
@@ -707,6 +780,7 @@ template <class T> const RecordInfo& record_of()
         unregistered_record(typeid(T).name());
     return *RecordSlot<T>::info;
 }
+void hash_record(const void* self, const RecordInfo& info, StateHasher& h);
 template <class T>
 requires requires
 {
@@ -721,6 +795,7 @@ struct FieldCodec<T>
     }
     static void dump(const T& v, Json& out) { dump_record(&v, record_of<T>(), out); }
     static void remap(T& v, const Remap& r) { remap_record(&v, record_of<T>(), r); }
+    static void hash(const T& v, StateHasher& h) { hash_record(&v, record_of<T>(), h); }
 };
 template <class T> void register_record(const char* name, void (*body)(RecordBuilder<T>&))
 {

@@ -196,6 +196,11 @@ void Physics::remove(Joint& j)
     dead_entries_ = true;
 }
 
+BodyId Physics::built_id(const Rigidbody& rb)
+{
+    return rb.entry_ ? rb.entry_->id : 0;
+}
+
 BodyId Physics::body_id(const Rigidbody& rb)
 {
     if (!rb.entry_)

@@ -88,6 +88,9 @@ public:
     void add(Joint& j);
     void remove(Joint& j);
     BodyId body_id(const Rigidbody& rb);
+    // The body's id as it stands, building nothing (0 before its first sync): for readers that
+    // must not change what they look at.
+    static BodyId built_id(const Rigidbody& rb);
 
 private:
     void physics_step(float step) override;

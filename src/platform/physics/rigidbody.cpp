@@ -14,6 +14,7 @@ GW_COMPONENT(Rigidbody)
     GW_FIELD(useGravity);
     GW_FIELD(isKinematic);
     GW_FIELD(constraints).min(0).max(kFreezeAll);
+    reg.state_hash<&Rigidbody::hash_state>();
 }
 
 void Rigidbody::on_enable()
@@ -40,6 +41,18 @@ PhysicsWorld& bullet_of(const Rigidbody& rb)
     return rb.world().subsystem<Physics>().bullet();
 }
 } // namespace
+
+void Rigidbody::hash_state(StateHasher& h) const
+{
+    const BodyId id = Physics::built_id(*this);
+    h.value(id != 0);
+    if (id == 0)
+        return;
+    const PhysicsWorld& bullet = world().subsystem<Physics>().bullet();
+    const vec3 v = bullet.velocity(id), w = bullet.angular_velocity(id);
+    h.value(v);
+    h.value(w);
+}
 
 vec3 Rigidbody::velocity() const
 {

@@ -11,6 +11,7 @@
 namespace platform
 {
 struct BodyEntry; // the physics subsystem's record of a body in the world
+class StateHasher;
 
 class Rigidbody final : public Component
 {
@@ -45,6 +46,8 @@ public:
     bool is_sleeping() const;
     void wake_up();
     bool in_physics() const { return entry_ != nullptr; }
+    // The velocities the simulation holds, for the state hash; syncs nothing.
+    void hash_state(StateHasher& h) const;
 
 private:
     friend class Physics;

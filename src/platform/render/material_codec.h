@@ -26,6 +26,16 @@ template <> struct FieldCodec<MaterialPtr>
     static bool load(const Json& j, MaterialPtr& v, LoadContext& c);
     static void dump(const MaterialPtr& v, Json& out);
     static bool is_set(const MaterialPtr& v) { return v != nullptr; }
+    static void hash(const MaterialPtr& v, StateHasher& h)
+    {
+        h.value(v != nullptr);
+        if (!v)
+            return;
+        h.text(v->name);
+        h.value(v->shader);
+        h.value(v->color());
+        h.text(v->main_texture ? v->main_texture->name : std::string());
+    }
 };
 
 // A texture in data: a built-in texture name ("ice"), or null.
@@ -35,5 +45,6 @@ template <> struct FieldCodec<TexturePtr>
     static bool load(const Json& j, TexturePtr& v, LoadContext& c);
     static void dump(const TexturePtr& v, Json& out);
     static bool is_set(const TexturePtr& v) { return v != nullptr; }
+    static void hash(const TexturePtr& v, StateHasher& h) { h.text(v ? v->name : std::string()); }
 };
 } // namespace platform

@@ -67,6 +67,13 @@ struct ParticleSettings
     AnimationCurve sizeOverLifetime; // multiplies the start size over normalised age; no keys: 1
 };
 
+template <> struct HashAsBytes<FloatRange> : std::true_type
+{
+};
+template <> struct HashAsBytes<ColorRange> : std::true_type
+{
+};
+
 // A start value in data: a number, or [min, max].
 template <> struct FieldCodec<FloatRange>
 {

@@ -332,6 +332,11 @@ void InterfaceEvents::animate(float)
     }
 }
 
+void InterfaceEvents::render()
+{
+    InterfaceLayout::run(world_, screen_size(), laid_out_);
+}
+
 bool click_interface_object(World& world, const std::string& name, std::string& error)
 {
     Object* o = world.find(name);

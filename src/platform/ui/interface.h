@@ -52,11 +52,15 @@ bool point_over_interface(World& world, vec2 point);
 // buttons the pointer could press, A presses the focused one; the first touch of the controller
 // only shows where the focus is, and the pointer takes it away. A game part that uses the
 // controller itself (aiming in a run) claims it frame by frame.
+// In the render step it lays the interface out on the screen, window or not: gameplay reads where
+// interface objects stand (the aim marker), so a headless run must see them where a window run
+// does.
 class InterfaceEvents final : public Subsystem
 {
 public:
     explicit InterfaceEvents(World& world) : world_(world) {}
     void animate(float) override;
+    void render() override;
 
     void claim_pad() { pad_claimed_ = true; }
     // The button the controller would press, or null; drawn with a frame.
@@ -72,6 +76,7 @@ private:
     Ref<Button> focus_;
     bool pad_claimed_ = false;
     bool stick_out_ = false; // the stick is past its flick point: one move per flick
+    std::vector<InterfaceElement> laid_out_; // kept for its capacity
 };
 
 // The scripted click: finds the first active object of that name with a rectangle, and presses
