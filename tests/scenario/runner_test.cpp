@@ -100,8 +100,8 @@ TEST(Runner, CommandLinesThatCannotBeCarriedOutAreRefusedBeforeAnyScene)
         {"--frames 5 --seed 18446744073709551616", "--seed"},
         {"--frames 5 --seed 12abc", "--seed"},
         {"--frames 5 --no-such-option", "no-such-option"},
-        {"--frames 5 --record run.rec", "--record: not available yet"},
-        {"--frames 5 --replay run.rec", "--replay: not available yet"},
+        {"--frames 5 --record /no/such/folder/run.rec", "--record"},
+        {"--replay no_such_run.rec", "--replay"},
         {"--frames 5 --report /no/such/folder/r.json", "--report"},
     };
     for (const Case& c : cases)

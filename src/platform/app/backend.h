@@ -36,6 +36,8 @@ public:
     virtual int height() const = 0;
     // True while the game's time must not advance (minimised, focus lost).
     virtual bool paused() const { return false; }
+    // From now on the platform's input events stay out of the game (a replay feeds its own).
+    virtual void ignore_input() {}
 };
 
 using BackendFactory = std::function<std::unique_ptr<FrameBackend>(const BackendOptions&)>;

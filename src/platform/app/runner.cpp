@@ -5,6 +5,7 @@
 #include "platform/app/backend.h"
 #include "platform/app/build_info.h"
 #include "platform/app/memory_log.h"
+#include "platform/app/replay.h"
 #include "platform/app/report.h"
 #include "platform/app/run_stats.h"
 #include "platform/app/scene_refusal.h"
@@ -18,6 +19,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/settings_format.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/ui/font.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -92,6 +95,47 @@ public:
 private:
     int w_, h_;
     double dt_;
+};
+
+// A replay's own data folder, filled with what the recorded run found in its folder, and gone
+// after the run: a replay never reads or changes the player's save.
+class ReplayFolder
+{
+public:
+    ~ReplayFolder()
+    {
+        if (path_.empty())
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    bool make(const ReplayHeader& header, std::string& error)
+    {
+        std::error_code ec;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec) / "getaway-replay-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data()))
+        {
+            error = "cannot create a folder for the replay's data: " + std::string(strerror(errno));
+            return false;
+        }
+        path_ = pattern;
+        auto put = [&](const std::string& name, const std::string& bytes) {
+            std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            if (!out)
+                error = "cannot write " + path_ + "/" + name;
+            return static_cast<bool>(out);
+        };
+        for (const auto& [name, bytes] : header.files)
+            if (!put(name, bytes))
+                return false;
+        return put(std::string(settings_file_name), header.settings);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
 };
 
 bool has_display()
@@ -159,9 +203,35 @@ void set_autoplay_driver(std::function<void(World&)> driver)
 }
 
 // [SECTION] The run
-int run(const RunOptions& opt)
+int run(const RunOptions& options)
 {
     const Clock::time_point run_start = Clock::now();
+    RunOptions opt = options;
+    // A replay takes the run's settings from its file, read whole and checked before anything.
+    ReplayPlayer player;
+    const bool replaying = !opt.replay.empty();
+    if (replaying)
+    {
+        std::string error;
+        if (!player.load(opt.replay, error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            return kExitRefused;
+        }
+        const ReplayHeader& h = player.header();
+        if (h.build_version != build_version() || h.build_commit != build_commit())
+            log_warning("replay: recorded by getaway " + h.build_version + " (commit " +
+                        h.build_commit + "), this is " + build_version() + " (commit " +
+                        build_commit() + "): hashes may differ for that alone");
+        opt.seed = h.seed;
+        opt.scene = h.scene;
+        opt.autoplay = h.autoplay; // what the game reads; the recorded input plays, not the bot
+        opt.dt = h.dt;
+        opt.width = h.width;
+        opt.height = h.height;
+        opt.frames = static_cast<long long>(player.frames());
+        opt.seconds = -1;
+    }
     g_autoplay = opt.autoplay;
     g_quit = false;
     set_developer_mode(opt.dev);
@@ -192,14 +262,25 @@ int run(const RunOptions& opt)
     }
     if (opt.scene >= library.scene_count())
     {
-        std::fprintf(stderr,
-                     "getaway: --scene %d: no scene with build index %d (the build has %d)\n",
-                     opt.scene, opt.scene, library.scene_count());
+        std::fprintf(stderr, "getaway: %s %d: no scene with build index %d (the build has %d)\n",
+                     replaying ? "the replay's scene" : "--scene", opt.scene, opt.scene,
+                     library.scene_count());
         return 2;
     }
 
     // The data folder: the log file, the settings store and the save live there.
-    if (!opt.data_dir.empty())
+    ReplayFolder replay_folder;
+    if (replaying)
+    {
+        std::string error;
+        if (!replay_folder.make(player.header(), error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            return 1;
+        }
+        set_data_folder(replay_folder.path());
+    }
+    else if (!opt.data_dir.empty())
         set_data_folder(opt.data_dir);
     if (!ensure_data_folder())
     {
@@ -217,6 +298,22 @@ int run(const RunOptions& opt)
         log_lines.add(world.time().frame(), std::string(text));
     });
     script.apply_settings();
+    ReplayRecorder recorder;
+    ReplayHeader recorder_header;
+    if (!opt.record.empty())
+    {
+        ReplayHeader h;
+        h.build_version = build_version();
+        h.build_commit = build_commit();
+        h.seed = opt.seed;
+        h.scene = opt.scene;
+        h.autoplay = opt.autoplay;
+        h.dt = opt.dt;
+        h.settings = format_settings(settings().all());
+        snapshot_data_folder(data_folder(), h);
+        // The window's size is known once it is open: written below, with the header.
+        recorder_header = std::move(h);
+    }
     SceneRefusals refusals(library);
     install_scene_builder(world, library,
                           [&refusals](World& w, int index, const std::vector<std::string>& f) {
@@ -279,6 +376,22 @@ int run(const RunOptions& opt)
     world.subsystem<InterfaceEvents>(); // pointer presses reach buttons, with or without a window
     Screen::width = backend->width();
     Screen::height = backend->height();
+    if (replaying)
+        backend->ignore_input();
+    if (!opt.record.empty())
+    {
+        recorder_header.windowed = !headless;
+        recorder_header.width = Screen::width;
+        recorder_header.height = Screen::height;
+        std::string error;
+        if (!recorder.open(opt.record, recorder_header, error))
+        {
+            std::fprintf(stderr, "getaway: %s\n", error.c_str());
+            set_log_recorder({});
+            return 1;
+        }
+        recorder.attach(world);
+    }
 
     refusals.set_windowed(!headless);
     Json scenes = Json::array();
@@ -290,6 +403,11 @@ int run(const RunOptions& opt)
                           {"buildIndex", index}});
     };
     world.before_input_sample = [&] {
+        if (replaying)
+        {
+            player.feed(world, world.time().frame());
+            return;
+        }
         script.apply_due(world);
         if (opt.autoplay && autoplay_driver())
             autoplay_driver()(world);
@@ -315,11 +433,22 @@ int run(const RunOptions& opt)
         if (!backend->pump(world))
             break;
         const int scene = world.active_scene();
+        // A replay runs each frame on the recorded real dt, headless or in a window.
+        const double frame_dt = replaying ? player.dt(static_cast<uint64_t>(f))
+                                          : (headless ? opt.dt : (backend->paused() ? 0.0 : dt));
+        if (replaying)
+            player.before_frame(static_cast<uint64_t>(f));
+        else if (recorder.is_open())
+            recorder.before_frame();
         Clock::time_point t0 = Clock::now();
-        world.frame(headless ? opt.dt : (backend->paused() ? 0.0 : dt));
+        world.frame(frame_dt);
         frame_ms.add(seconds_since(t0) * 1000.0);
         if (opt.autoplay)
             memory_log.after_frame(world);
+        if (recorder.is_open())
+            recorder.after_frame(world, frame_dt);
+        if (replaying && !player.after_frame(world, static_cast<uint64_t>(f)))
+            break;
         if (!shot_taken &&
             (opt.screenshot_frame >= 0
                  ? world.time().frame() >= static_cast<uint64_t>(opt.screenshot_frame)
@@ -357,6 +486,24 @@ int run(const RunOptions& opt)
     // reads the save back).
     disk_writer().flush();
     int exit_code = 0;
+    if (std::string error; !recorder.finish(world, error))
+    {
+        std::fprintf(stderr, "getaway: %s\n", error.c_str());
+        exit_code = 1;
+    }
+    if (replaying)
+    {
+        std::string failure = player.failure();
+        if (failure.empty() && world.time().frame_count() < player.frames())
+            failure = "replay " + opt.replay + ": the run ended after " +
+                      std::to_string(world.time().frame_count()) + " of the recording's " +
+                      std::to_string(player.frames()) + " frames";
+        if (!failure.empty())
+        {
+            log_error(failure); // on standard error and in the report's log
+            exit_code = kExitReplayDiffers;
+        }
+    }
     if (std::string error; !AudioSystem::of(world).output().finish_wav(error))
     {
         std::fprintf(stderr, "getaway: %s\n", error.c_str());
@@ -452,7 +599,7 @@ int run_main(int argc, char** argv)
     RunOptions o;
     CLI::App app{"getaway: a car-combat action game"};
     app.get_formatter()->column_width(24);
-    std::string size, record, replay;
+    std::string size;
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")
                        ->option_text("N")
                        ->check(in_range<long long>(0, kMaxFrames, "a frame count >= 0"));
@@ -508,10 +655,19 @@ int run_main(int argc, char** argv)
                                  text + "\"";
             },
             ""));
-    app.add_option("--record", record, "write the run's input and state hashes (not available yet)")
-        ->option_text("FILE");
-    app.add_option("--replay", replay, "play a recorded run back (not available yet)")
-        ->option_text("FILE");
+    auto* record = app.add_option("--record", o.record,
+                                  "write the run's input and per-frame state hashes to FILE")
+                       ->option_text("FILE");
+    auto* replay =
+        app.add_option("--replay", o.replay,
+                       "play a recording back; exit 3 at the first frame whose state differs")
+            ->option_text("FILE")
+            ->check(CLI::Validator(CLI::ExistingFile).description(""));
+    // The recording says how its run went; a replay takes none of that from the command line.
+    for (const char* name : {"--seed", "--scene", "--dt", "--size", "--frames", "--seconds",
+                             "--input", "--autoplay", "--data-dir"})
+        replay->excludes(app.get_option(name));
+    replay->excludes(record);
     app.add_flag("--progress", o.progress, "print progress lines while running");
     app.add_flag("--dev", o.dev, "show the developer tools (fps label) in a release build");
     app.set_version_flag("--version", version_text(), "print the version and exit");
@@ -520,10 +676,8 @@ int run_main(int argc, char** argv)
         app.parse(argc, argv);
         if (!size.empty())
             parse_size(size, o.width, o.height);
-        for (const auto& [name, value] : {std::pair{"--record", &record}, {"--replay", &replay}})
-            if (!value->empty())
-                throw CLI::ValidationError(name, "not available yet");
         for (const auto& [name, path] : {std::pair{"--report", &o.report},
+                                         {"--record", &o.record},
                                          {"--screenshot", &o.screenshot},
                                          {"--audio-out", &o.audio_out}})
         {

@@ -28,6 +28,8 @@ struct RunOptions
     double screenshot_at = 0;        // game seconds
     long long screenshot_frame = -1; // or this frame, when set
     std::string audio_out;           // WAV file of the game's mix
+    std::string record;              // write the run's input and state hashes here
+    std::string replay;              // play this recording back and compare its hashes
     std::string data_dir;
     std::string assets;
     double dt = 1.0 / 60.0;
@@ -48,6 +50,11 @@ bool quit_requested();
 const std::string& assets_folder();
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
+
+// Exit codes beyond 0 (done) and 1 (a fault): 2 for a command line or file that cannot be
+// carried out, 3 for a replay whose state differs from its recording.
+inline constexpr int kExitRefused = 2;
+inline constexpr int kExitReplayDiffers = 3;
 
 int run(const RunOptions& options);
 int run_main(int argc, char** argv);

@@ -21,6 +21,11 @@ InputScript::ClickHandler& click_handler()
     static InputScript::ClickHandler h;
     return h;
 }
+InputScript::CallObserver& call_observer()
+{
+    static InputScript::CallObserver o;
+    return o;
+}
 
 // [SECTION] Finding what a step names
 // Depth first, roots in order: the first object that `fits`, active ones only or all of them.
@@ -467,6 +472,11 @@ bool InputScript::load_text(const std::string& text, const std::string& label, s
     return true;
 }
 
+void InputScript::set_call_observer(CallObserver observer)
+{
+    call_observer() = std::move(observer);
+}
+
 void InputScript::apply_settings() const
 {
     SettingsStore& store = settings();
@@ -522,6 +532,8 @@ void InputScript::apply_due(World& world)
                 script_error(world, "click \"" + s.text + "\": " + error);
             break;
         case A::Call: {
+            if (call_observer())
+                call_observer()(s.text, s.object, s.arg);
             std::optional<Json> value;
             std::string path;
             if (!call_component(world, s.text, s.object, s.arg, &value, &path, error))

@@ -38,6 +38,10 @@ public:
     static void set_click_handler(ClickHandler h);
     // Presses the named interface object through the hit test, as a click step does.
     static bool click(World& world, const std::string& name, std::string& error);
+    // Sees every call step as it is applied (a recording keeps them with the frame's input).
+    using CallObserver = std::function<void(const std::string& what, const std::string& object,
+                                            const nlohmann::json& arg)>;
+    static void set_call_observer(CallObserver observer);
 
 private:
     struct Impl;

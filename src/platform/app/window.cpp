@@ -133,7 +133,7 @@ bool WindowBackend::pump(World& world)
             else if (screenshot(world, path))
                 log_info("screenshot written to " + path);
         }
-        if (e.type != SDL_QUIT)
+        if (e.type != SDL_QUIT && feed_input_)
             input_.feed(world.input(), e);
     }
     apply_display(world);

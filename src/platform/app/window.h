@@ -32,6 +32,7 @@ public:
     int height() const override;
     // Only minimising holds the game's time: a scripted run under Xvfb may never have focus.
     bool paused() const override { return minimised_; }
+    void ignore_input() override { feed_input_ = false; }
 
     GlSurface& surface() { return *surface_; }
     Renderer* renderer() const { return renderer_; }
@@ -46,6 +47,7 @@ private:
     Renderer* renderer_ = nullptr;
     SdlInput input_;
     bool minimised_ = false;
+    bool feed_input_ = true;
     std::chrono::steady_clock::time_point last_present_{};
 };
 
