@@ -8,46 +8,14 @@
 namespace platform
 {
 // [SECTION] The running hash
-namespace
+uint64_t StateHasher::result() const
 {
-constexpr uint64_t kMul = 0x9fb21c651e98df25ull;
-uint64_t finish(uint64_t x)
-{
+    uint64_t x = h_ ^ length_;
     x ^= x >> 32;
     x *= kMul;
     x ^= x >> 29;
     x *= kMul;
     return x ^ (x >> 32);
-}
-} // namespace
-
-void StateHasher::mix(uint64_t word)
-{
-    h_ = (h_ ^ word) * kMul;
-    h_ ^= h_ >> 31;
-}
-
-void StateHasher::bytes(const void* data, size_t n)
-{
-    const auto* p = static_cast<const unsigned char*>(data);
-    length_ += n;
-    for (; n >= 8; n -= 8, p += 8)
-    {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        mix(w);
-    }
-    if (n > 0)
-    {
-        uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        mix(w ^ (uint64_t{n} << 59));
-    }
-}
-
-uint64_t StateHasher::result() const
-{
-    return finish(h_ ^ length_);
 }
 
 void hash_dumped(const FieldType& type, const void* value, StateHasher& h)
@@ -117,8 +85,7 @@ const TypePlan& plan_of(const TypeInfo& type, Component& sample)
 void hash_component(Component& c, StateHasher& h)
 {
     const TypeInfo& type = c.type();
-    h.value(type.index);
-    h.value(c.enabled());
+    h.value((uint64_t{type.index} << 1) | (c.enabled() ? 1 : 0));
     const TypePlan& plan = plan_of(type, c);
     const auto* base = static_cast<const char*>(type.self(&c));
     for (const TypePlan::Span& s : plan.spans)
