@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (save-record reader, settings parser, scene loader, input-script
-# parser, and the game's start-up on a save file) with clang in
+# parser, replay reader, and the game's start-up on a save file) with clang in
 # build/fuzz and runs each for the given number of seconds (default 30) from the seed corpus in
 # tests/fuzz/corpus.
 # Inputs it finds go to build/fuzz/corpus_<name>; a crash leaves build/fuzz/crash_<name>-* and
@@ -42,7 +42,7 @@ fuzz() {
     exit "$status"
   fi
 }
-for name in nrbf settings scene script; do
+for name in nrbf settings scene script replay; do
   fuzz "$name" "$build/fuzz_$name" "$root/tests/fuzz/corpus/$name"
 done
 # Seeds: the save files of the record reader and the saves that once crashed every launch.
