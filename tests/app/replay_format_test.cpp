@@ -28,10 +28,11 @@ Replay sample()
     a.dt = 1.0 / 60;
     a.hash = 0x1234;
     a.events = {{K::Screen, 640, 480, "", false},
-                {K::Press, 10.5f, 20, "", false},
-                {K::Move, 11, 21, "", false},
-                {K::ReleaseAt, 12, 22, "", false},
-                {K::Release, 0, 0, "", false},
+                {K::PointerDown, 10.5f, 20, "", false},
+                {K::PointerMove, 11, 21, "", false},
+                {K::PointerUp, 12, 22, "", false},
+                {K::Stick, -0.5f, 1, "", false},
+                {K::Focus, 0, 0, "", true},
                 {K::Key, 0, 0, "F11", true},
                 {K::Call, 0, 0, R"({"call":"GameManager.Pause","arg":null})", false}};
     ReplayFrame b;

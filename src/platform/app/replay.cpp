@@ -44,7 +44,8 @@ ReplayEvent from_input(const InputEvent& e)
     r.down = e.down;
     return r;
 }
-static_assert(static_cast<int>(InputEvent::Kind::Key) == static_cast<int>(ReplayEvent::Kind::Key),
+static_assert(static_cast<int>(InputEvent::Kind::Focus) ==
+                  static_cast<int>(ReplayEvent::Kind::Focus),
               "the file's event kinds start with the input layer's");
 } // namespace
 
@@ -94,7 +95,7 @@ bool ReplayRecorder::open(const std::string& path, const ReplayHeader& header, s
 
 void ReplayRecorder::attach(World& world)
 {
-    world.input().set_observer(
+    world.input().set_recorder(
         [this](const InputEvent& e) { frame_.events.push_back(from_input(e)); });
     InputScript::set_call_observer(
         [this](const std::string& what, const std::string& object, const nlohmann::json& arg) {
@@ -174,7 +175,7 @@ bool ReplayRecorder::finish(World& world, std::string& error)
     flush_buffer();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    world.input().set_observer({});
+    world.input().set_recorder({});
     InputScript::set_call_observer({});
     if (write_failed_ || !closed)
     {

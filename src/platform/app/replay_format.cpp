@@ -32,11 +32,16 @@ void put_text(std::string& out, std::string_view s)
 bool has_position(ReplayEvent::Kind k)
 {
     using K = ReplayEvent::Kind;
-    return k == K::Press || k == K::Move || k == K::ReleaseAt || k == K::Screen;
+    return k == K::PointerDown || k == K::PointerMove || k == K::PointerUp || k == K::Stick ||
+           k == K::Screen;
 }
 bool has_text(ReplayEvent::Kind k)
 {
     return k == ReplayEvent::Kind::Key || k == ReplayEvent::Kind::Call;
+}
+bool has_edge(ReplayEvent::Kind k)
+{
+    return k == ReplayEvent::Kind::Key || k == ReplayEvent::Kind::Focus;
 }
 
 // [SECTION] Reading
@@ -191,13 +196,13 @@ bool read_event(Reader& r, ReplayEvent& e)
         return r.fail("a screen size outside 16x16 to 16384x16384");
     if (has_text(e.kind) && !r.get_text(e.text))
         return false;
-    if (e.kind == ReplayEvent::Kind::Key)
+    if (has_edge(e.kind))
     {
         uint8_t down = 0;
         if (!r.get(down))
             return false;
         if (down > 1)
-            return r.fail("a key event that is neither down nor up");
+            return r.fail("a key or focus event that is neither on nor off");
         e.down = down == 1;
     }
     if (e.kind == ReplayEvent::Kind::Call && !Json::accept(e.text))
@@ -245,7 +250,7 @@ void encode_replay_frame(const ReplayFrame& f, std::string& out)
         }
         if (has_text(e.kind))
             put_text(out, e.text);
-        if (e.kind == ReplayEvent::Kind::Key)
+        if (has_edge(e.kind))
             put(out, static_cast<uint8_t>(e.down ? 1 : 0));
     }
 }

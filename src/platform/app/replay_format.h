@@ -34,15 +34,18 @@ struct ReplayEvent
 {
     enum class Kind : uint8_t
     {
-        Press,     // x, y
-        Move,      // x, y
-        ReleaseAt, // x, y
-        Release,
-        Key,    // text, down
-        Call,   // text: the input-script step, as JSON
-        Screen, // x, y: the screen's new size in pixels
+        // The input layer's events, in its order: the pointer where it is after the event, a
+        // key's name and edge, the game controller's stick, the window's focus.
+        PointerDown, // x, y
+        PointerMove, // x, y
+        PointerUp,   // x, y
+        Key,         // text, down
+        Stick,       // x, y
+        Focus,       // down
+        Call,        // text: the input-script step, as JSON
+        Screen,      // x, y: the screen's new size in pixels
     };
-    Kind kind = Kind::Move;
+    Kind kind = Kind::PointerMove;
     float x = 0, y = 0;
     std::string text;
     bool down = false;

@@ -168,6 +168,11 @@ const std::string& assets_folder()
     return g_assets;
 }
 
+void set_assets_folder(std::string folder)
+{
+    g_assets = std::move(folder);
+}
+
 bool autoplay_requested()
 {
     return g_autoplay;

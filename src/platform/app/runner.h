@@ -48,6 +48,7 @@ void request_quit();
 bool quit_requested();
 // The assets folder of the run (what --assets names, else the one beside the program).
 const std::string& assets_folder();
+void set_assets_folder(std::string folder); // a world built without run() (benchmarks)
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.
 void set_autoplay_driver(std::function<void(World&)> driver);
 
