@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -59,6 +60,15 @@ private:
     std::vector<void*> chunks_;
 };
 
+template <class T> class Pool;
+// Gives a pooled object back to its pool, for owners that hold pooled objects in unique_ptrs.
+template <class T> struct PoolDelete
+{
+    Pool<T>* pool = nullptr;
+    void operator()(T* p) const { pool->destroy(p); }
+};
+template <class T> using PoolPtr = std::unique_ptr<T, PoolDelete<T>>;
+
 // A typed pool for owners that build their objects in place (the world's objects).
 template <class T> class Pool
 {
@@ -68,6 +78,11 @@ public:
     template <class... A> T* create(A&&... args)
     {
         return new (blocks_.allocate()) T(std::forward<A>(args)...);
+    }
+    // The pool must outlive what it hands out this way.
+    template <class... A> PoolPtr<T> make(A&&... args)
+    {
+        return PoolPtr<T>(create(std::forward<A>(args)...), PoolDelete<T>{this});
     }
     void destroy(T* p)
     {

@@ -121,14 +121,14 @@ void Physics::add(Rigidbody& rb)
 {
     if (rb.entry_)
         return;
-    auto e = std::make_unique<BodyEntry>();
+    auto e = body_pool_.make();
     e->rb = &rb;
     rb.entry_ = e.get();
     bodies_.push_back(std::move(e));
     // Colliders below it may now belong to it rather than to a body further up, or to none.
-    std::vector<Collider*> below;
-    rb.object().get_components_in_children(below, false);
-    for (Collider* c : below)
+    below_.clear();
+    rb.object().get_components_in_children(below_, false);
+    for (Collider* c : below_)
         if (c->entry_)
             c->entry_->dirty = true;
     structure_dirty_ = true;
@@ -148,7 +148,7 @@ void Physics::add(Collider& c)
 {
     if (c.entry_)
         return;
-    auto e = std::make_unique<ColliderEntry>();
+    auto e = collider_pool_.make();
     e->collider = &c;
     e->part_id = world_.new_part_id();
     c.entry_ = e.get();
@@ -179,7 +179,7 @@ void Physics::add(Joint& j)
 {
     if (j.entry_)
         return;
-    auto e = std::make_unique<JointEntry>();
+    auto e = joint_pool_.make();
     e->joint = &j;
     j.entry_ = e.get();
     joints_.push_back(std::move(e));

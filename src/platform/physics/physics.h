@@ -4,6 +4,7 @@
 // world().subsystem<Physics>().
 #pragma once
 
+#include "platform/core/pool.h"
 #include "platform/core/world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_mask.h"
@@ -113,9 +114,15 @@ private:
 
     World* scene_;
     PhysicsWorld world_;
-    std::vector<std::unique_ptr<BodyEntry>> bodies_;
-    std::vector<std::unique_ptr<ColliderEntry>> colliders_;
-    std::vector<std::unique_ptr<JointEntry>> joints_;
+    // Every spawned unit adds bodies and colliders: their entries come from pools, which the
+    // lists below (destroyed first) give them back to.
+    Pool<BodyEntry> body_pool_;
+    Pool<ColliderEntry> collider_pool_;
+    Pool<JointEntry> joint_pool_;
+    std::vector<PoolPtr<BodyEntry>> bodies_;
+    std::vector<PoolPtr<ColliderEntry>> colliders_;
+    std::vector<PoolPtr<JointEntry>> joints_;
+    std::vector<Collider*> below_; // scratch of add(Rigidbody&)
     bool structure_dirty_ = false;
     uint64_t pose_clock_ = 0; // Transform::pose_clock() when poses were last brought in
     bool dead_entries_ = false;
