@@ -2,18 +2,13 @@
 // the font draws it, keeps clear of the picture beside it, at the design size and on a narrow
 // window.
 #include "platform/core/screen.h"
-#include "platform/core/world.h"
-#include "platform/data/data_folder.h"
-#include "platform/data/scene_loader.h"
-#include "platform/data/settings_store.h"
-#include "platform/physics/layer_mask.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/interface.h"
+#include "run_scene_world.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -56,21 +51,9 @@ bool overlap(const Box& a, const Box& b)
 
 TEST(EndScreen, UnlockLinesKeepClearOfTheirPictures)
 {
-    const std::string folder = std::string(GW_BINARY_DIR) + "/end_screen_layout";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    platform::set_data_folder(folder);
-    platform::settings().open(folder);
-    std::string layer_error;
-    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
-        << layer_error;
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
-    platform::install_scene_builder(world, assets);
-    std::vector<std::string> errors;
-    ASSERT_TRUE(assets.build_scene_file(world, GW_SOURCE_DIR "/assets/scenes/run.json", errors))
-        << (errors.empty() ? "" : errors[0]);
-    world.frame(1.0 / 60);
+    RunSceneWorld run("end_screen_layout");
+    ASSERT_EQ(run.error, "");
+    platform::World& world = run.world;
     platform::Object* canvas = world.find("Canvas");
     ASSERT_NE(canvas, nullptr);
     platform::Object* card = canvas->find_child("GameOverPanel")->find_child("Card");
@@ -106,5 +89,4 @@ TEST(EndScreen, UnlockLinesKeepClearOfTheirPictures)
     }
     platform::Screen::width = 1280;
     platform::Screen::height = 720;
-    platform::set_data_folder("");
 }
