@@ -1,12 +1,10 @@
 // The enemies' fire: a frame of a six-unit back-view wave whose gunmen, with four gunmen on foot
 // walking to their posts, all aim and fire at the player's car at once, physics and the shots'
 // flights and hits included.
-#include "enemies/enemy_crowd_handler.h"
-#include "enemies/enemy_module_handler.h"
 #include "enemies/enemy_shoot_rig_handler.h"
 #include "enemies/human_crowd_handler.h"
+#include "fight_scene.h"
 #include "platform/core/world.h"
-#include "platform/data/scene_loader.h"
 #include "run_scene_setup.h"
 
 #include <algorithm>
@@ -18,8 +16,6 @@
 
 namespace
 {
-using VT = game::EnemyCrowdHandler::VehicleTypes;
-
 // The run's spawner and the player's car, kept whole whatever hits it, and a crowd of four.
 constexpr const char* kScene = R"({"objects": [
     {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 7, -13]},
@@ -50,15 +46,10 @@ void BM_GunmenVolley(benchmark::State& state)
     RunSceneSetup setup(state, "gw-gunmen");
     if (!setup.ready)
         return;
-    platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
-    auto world = std::make_unique<platform::World>();
-    std::vector<std::string> errors;
-    if (!library.build_scene_text(*world, kScene, "bench.json", errors))
-    {
-        state.SkipWithError(errors.empty() ? "the scene did not load" : errors[0].c_str());
+    bench::FightScene fight(state, kScene);
+    if (!fight.loaded)
         return;
-    }
-    world->frame(1.0 / 60);
+    std::unique_ptr<platform::World>& world = fight.world;
     game::EnemyCrowdHandler* spawner = game::EnemyCrowdHandler::instance.get();
     if (!spawner)
     {
@@ -68,17 +59,7 @@ void BM_GunmenVolley(benchmark::State& state)
     // The run's opening wave makes way for six from behind: four of them carry a gunman (the
     // police car's passenger, the quad bike's pillion, the van's rifleman, the jeep's machine
     // gunner) and both bike riders aim.
-    for (const auto& unit : spawner->enemyModuleHandlers)
-        if (unit)
-            world->destroy(unit->object());
-    world->frame(1.0 / 60);
-    game::EnemyCrowdHandler::WaveData six;
-    six.enemyTypes = {VT::PoliceCarEasy, VT::ATVBikeEasy, VT::FloraEasy,
-                      VT::JeepEasy,      VT::BikeEasy,    VT::BikeMedium};
-    six.viewType = game::EnemyCrowdHandler::ViewType::BackView;
-    spawner->waveDatas = {six};
-    spawner->waveNumber = 0;
-    spawner->GenerateWave();
+    bench::back_view_waves_of_six(*world, *spawner, 1);
     // Every gunman aims from the first moment and keeps aiming: a volley with no pauses.
     std::vector<game::EnemyShootRigHandler*> rigs;
     world->find_objects_of_type(rigs);

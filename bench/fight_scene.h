@@ -1,0 +1,56 @@
+// A benchmark's fight on a scene of its own text, built from the game's assets, and the wave that
+// loads it most: six units from behind.
+#pragma once
+
+#include "enemies/enemy_crowd_handler.h"
+#include "enemies/enemy_module_handler.h"
+#include "platform/core/world.h"
+#include "platform/data/scene_loader.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+// The scene and the library its templates came from; the world goes first.
+struct FightScene
+{
+    platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
+    std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
+    bool loaded = false;
+
+    // Builds the scene and runs its first frame; on a fault the benchmark is skipped.
+    FightScene(benchmark::State& state, const char* text)
+    {
+        std::vector<std::string> errors;
+        loaded = library.build_scene_text(*world, text, "bench.json", errors);
+        if (loaded)
+            world->frame(1.0 / 60);
+        else
+            state.SkipWithError(errors.empty() ? "the scene did not load" : errors[0].c_str());
+    }
+    ~FightScene() { world.reset(); }
+    FightScene(const FightScene&) = delete;
+    FightScene& operator=(const FightScene&) = delete;
+};
+
+// The run's opening wave makes way for `waves` waves of six from behind, the first of them now.
+inline void back_view_waves_of_six(platform::World& world, game::EnemyCrowdHandler& spawner,
+                                   int waves)
+{
+    using VT = game::EnemyCrowdHandler::VehicleTypes;
+    for (const auto& unit : spawner.enemyModuleHandlers)
+        if (unit)
+            world.destroy(unit->object());
+    world.frame(1.0 / 60);
+    game::EnemyCrowdHandler::WaveData six;
+    six.enemyTypes = {VT::PoliceCarEasy, VT::ATVBikeEasy, VT::FloraEasy,
+                      VT::JeepEasy,      VT::BikeEasy,    VT::BikeMedium};
+    six.viewType = game::EnemyCrowdHandler::ViewType::BackView;
+    spawner.waveDatas.assign(static_cast<size_t>(waves), six);
+    spawner.waveNumber = 0;
+    spawner.GenerateWave();
+}
+} // namespace bench
