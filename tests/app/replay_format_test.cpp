@@ -36,7 +36,7 @@ Replay sample()
                 {K::Key, 0, 0, "F11", true},
                 {K::Call, 0, 0, R"({"call":"GameManager.Pause","arg":null})", false}};
     ReplayFrame b;
-    b.dt = 0.0; // a minimised window's frame
+    b.dt = 2.5; // a window run's slow first frame: the frame loop clamps it, the file keeps it
     b.hash = 0xfeed;
     r.frames = {a, b};
     r.paths = {"/Fight", "/Fight/PlayerCar"};

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const platform::ReplayFrame& f : r.frames)
-        if (!(f.dt >= 0 && f.dt <= 1))
+        if (!(f.dt >= 0 && std::isfinite(f.dt)))
             std::abort();
     for (const platform::ReplayObjects& o : r.checkpoints)
     {

@@ -324,8 +324,11 @@ bool parse_replay(std::string_view bytes, Replay& out, std::string& error)
             uint32_t n = 0;
             if (!r.get(f.dt) || !r.get(f.hash) || !r.get_count(n, 1))
                 return false;
-            if (!(f.dt >= 0 && f.dt <= 1))
-                return r.fail("dt " + std::to_string(f.dt) + " is outside 0 to 1 second");
+            // A window's dt is whatever time passed (a slow first frame takes seconds); the
+            // frame loop clamps it, so any finite time fits.
+            if (!(f.dt >= 0 && std::isfinite(f.dt)))
+                return r.fail("dt " + std::to_string(f.dt) +
+                              " is not a time (a finite number >= 0)");
             f.events.resize(n);
             for (ReplayEvent& e : f.events)
                 if (!read_event(r, e))
