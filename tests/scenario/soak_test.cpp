@@ -2,10 +2,19 @@
 #include "game_run.h"
 #include "platform/app/memory_log.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(Soak, TenMinutesOfAutoplayStayFlatAfterTheWarmUp)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed blocks wait in the sanitizer's quarantine, which fills up for as long as its cap
+    // allows (256 MB): a small cap fills within the warm-up, so what grows after it is the game.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(given ? given : "") + ":quarantine_size_mb=16";
+    ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
     scenario::GameRun r = scenario::run_game("soak", "--autoplay --seconds 600 --seed 1");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
