@@ -3,6 +3,7 @@
 #include "platform/core/format.h"
 #include "platform/core/registry.h"
 #include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
 namespace game
@@ -26,8 +27,15 @@ void HealthBarRefs::start()
 
 void HealthBarRefs::update()
 {
-    if (canvas && mainCamera)
-        canvas->transform().look_at(mainCamera->transform().position());
+    // A world-space canvas that faces the camera by itself is turned by the interface layout,
+    // which every hit test and every drawn frame runs: a second turn here would be undone at
+    // random moments and leave a headless run's state hanging on when the layout last ran.
+    if (!canvas || !mainCamera)
+        return;
+    if (const platform::Canvas* c = canvas->get_component<platform::Canvas>();
+        c && c->renderMode == platform::Canvas::RenderMode::WorldSpace && c->faceCamera)
+        return;
+    canvas->transform().look_at(mainCamera->transform().position());
 }
 
 void HealthBarRefs::UpdateHealthBar(float startHealth, float currentHealth)

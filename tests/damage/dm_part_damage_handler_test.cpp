@@ -322,3 +322,24 @@ TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
     platform::set_data_folder("");
     std::filesystem::remove_all(folder);
 }
+
+TEST(HealthBarRefs, ACanvasThatFacesTheCameraIsLeftToTheLayout)
+{
+    // Only a bar whose canvas does not turn by itself is turned to the camera's position.
+    for (const bool faces : {true, false})
+    {
+        SCOPED_TRACE(faces);
+        HeadlessWorld w;
+        ASSERT_TRUE(w.load_text(std::string(R"({"objects": [
+            {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 2, -10]},
+             "components": [{"type": "Camera"}]},
+            {"name": "Bar", "components": [{"type": "Canvas", "renderMode": "WorldSpace",
+                "faceCamera": )") +
+                                (faces ? "true" : "false") + R"(},
+                {"type": "HealthBarRefs", "canvas": "#bar"}], "id": "bar"}]})"))
+            << w.all_errors();
+        w.step();
+        const platform::quat turned = w.world.find("Bar")->transform().rotation();
+        EXPECT_EQ(turned == platform::quat(1, 0, 0, 0), faces);
+    }
+}

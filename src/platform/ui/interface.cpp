@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform
 {
@@ -145,7 +146,10 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
             if (!cam || !rect)
                 continue;
             rect->size_ = rect->sizeDelta;
-            if (c->faceCamera)
+            // The hit tests lay out again and again within a frame: a turn it already has is
+            // left alone, since setting it anew through the parents wobbles its last bits.
+            if (c->faceCamera &&
+                std::abs(glm::dot(o.transform().rotation(), pose.rotation)) < 1 - 1e-6f)
                 o.transform().set_rotation(pose.rotation);
             place(o, rect, *c, 1, &pose, false, out);
             continue;
