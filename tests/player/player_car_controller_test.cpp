@@ -234,13 +234,13 @@ TEST(PlayerCarFrameCollision, RamDamageBothWays)
         float own_loss;
         bool cancels;
     };
-    // The bash ram is the level-0 bash damage (30); a side attack costs the player 35.
+    // The bash ram is the level-0 bash damage (30); a side attack costs the player 15.
     const Case cases[] = {
         {"neither attacking", false, false, false, false, 0, 0, false},
         {"player rams", true, false, false, false, 30, 0, false},
         {"player rams a destroyed car", true, false, true, false, 0, 0, false},
         {"destroyed player rams", true, false, false, true, 0, 0, false},
-        {"enemy side attack", false, true, false, false, 0, 35, false},
+        {"enemy side attack", false, true, false, false, 0, 15, false},
         {"ram into a side attack", true, true, false, false, 30, 0, true},
         {"side attack on a destroyed player", false, true, false, true, 0, 0, false},
         {"destroyed car in its side attack", false, true, true, false, 0, 0, false},
@@ -277,7 +277,7 @@ TEST(PlayerCarFrameCollision, SideAttacksDestroyThePlayersCarAndEndTheRunOnce)
         r.touch_enemy_frame();
         ++rams;
     }
-    EXPECT_EQ(rams, static_cast<int>(std::ceil(start / 35)));
+    EXPECT_EQ(rams, static_cast<int>(std::ceil(start / 15)));
     EXPECT_EQ(GameManager::instance->gameState, GameManager::GameState::GameOver);
     // The wreck takes no more rams and the run ends only once.
     r.touch_enemy_frame();

@@ -62,38 +62,24 @@ nlohmann::json game_part(nlohmann::json report)
 
 TEST(Autoplay, ClearsEveryScreenOverSeveralRunsFromLaunch)
 {
-    // The FL bomb: a dodge or a bash held at the right moments keeps the car whole for longer.
-    // With its automatic weapons the bot's car can outlast the waves for a long while, so the
-    // developer's key ends a run now and then as a wreck does.
-    std::string steps;
-    for (int at = 200; at < 900; at += 200)
-        steps += (steps.empty() ? "" : ",") + std::string(R"({"time": )") + std::to_string(at) +
-                 R"(, "key": "F8", "down": true}, {"time": )" + std::to_string(at) +
-                 R"(.1, "key": "F8", "up": true})";
-    scenario::GameRun r =
-        scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3",
-                           R"({"settings": {"FLPower": 1}, "steps": [)" + steps + "]}");
+    // The stored choice as a new player finds it: the pistol and the dodge. Every run ends in a
+    // wreck the enemies made, after a real fight.
+    scenario::GameRun r = scenario::run_game("autoplay_runs", "--autoplay --seconds 900 --seed 3");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ASSERT_TRUE(r.report.is_object()) << r.output;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump(1); // no "bot stuck"
     const nlohmann::json& runs = r.report["runs"];
     ASSERT_GE(runs.size(), 2u) << r.report["run"].dump();
-    int wrecks = 0;
     for (const auto& run : runs)
     {
-        // The key may end a run that has only just begun; a run the enemies end was fought.
-        if (run["playerHealth"].get<double>() <= 0)
-        {
-            ++wrecks;
-            EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
-        }
+        EXPECT_LE(run["playerHealth"].get<double>(), 0) << run.dump();
+        EXPECT_GT(run["kills"].get<int>(), 0) << run.dump();
         EXPECT_EQ(run["result"], "GameOver");
         EXPECT_EQ(run["seed"], 3);
     }
-    EXPECT_GE(wrecks, 2);
     // Later runs may play a weapon or a power that the earlier ones unlocked.
     EXPECT_EQ(runs[0]["weapon"], "Pistol");
-    EXPECT_EQ(runs[0]["flPower"], "FLBomb");
+    EXPECT_EQ(runs[0]["flPower"], "Dodge");
     EXPECT_LT(runs[0]["endFrame"].get<long long>(), runs[1]["endFrame"].get<long long>());
     const std::vector<std::string> seen = screens(r.report);
     for (const char* s : {"menu", "heist", "run", "cards", "end screen", "ladder", "next match"})

@@ -30,14 +30,14 @@ std::vector<float> watched(const json& report, const std::string& object)
 TEST(Gunmen, ARunLeftAloneIsLostToEnemyFire)
 {
     scenario::GameRun r =
-        scenario::run_game("gunmen", "--scene 2 --seconds 130 --seed 7", kWatches);
+        scenario::run_game("gunmen", "--scene 2 --seconds 500 --seed 7", kWatches);
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& rep = r.report;
     ASSERT_TRUE(rep.is_object()) << r.output;
     EXPECT_TRUE(rep["errors"].empty()) << rep["errors"].dump(1);
 
     // The player's car loses health only in steps of the enemy guns' damage or of a ram.
-    const std::set<float> gun_damage = {10, 14, 6}, ram = {35};
+    const std::set<float> gun_damage = {4, 5, 2}, ram = {15};
     const std::vector<float> own = watched(rep, "/Fight/PlayerCar/Frame/Body");
     ASSERT_GT(own.size(), 10u);
     EXPECT_EQ(own.front(), 500);
@@ -66,7 +66,7 @@ TEST(Gunmen, ARunLeftAloneIsLostToEnemyFire)
     EXPECT_EQ(watched(rep, "/EnemyHumanoid(Clone)/Gunman"), std::vector<float>{40});
 
     scenario::GameRun again =
-        scenario::run_game("gunmen_again", "--scene 2 --seconds 130 --seed 7", kWatches);
+        scenario::run_game("gunmen_again", "--scene 2 --seconds 500 --seed 7", kWatches);
     ASSERT_EQ(again.exit_code, 0) << again.output;
     for (const char* key : {"frames", "log", "gameStates", "run", "inspect", "analytics"})
         EXPECT_EQ(again.report[key], rep[key]) << key;

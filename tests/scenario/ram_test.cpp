@@ -58,7 +58,7 @@ TEST(Ram, BashAndDodgeRunOneAtATimeAndTheRunReportsThePlayersHealth)
     ASSERT_FALSE(health.empty());
     EXPECT_EQ(health[0].second, "500.0");
     for (size_t i = 1; i < health.size(); ++i)
-        EXPECT_NE(std::stof(health[i - 1].second) - std::stof(health[i].second), 35) << i;
+        EXPECT_NE(std::stof(health[i - 1].second) - std::stof(health[i].second), 15) << i;
     EXPECT_EQ(rep["run"]["playerHealth"], std::stof(health.back().second));
     ASSERT_EQ(rep["gameStates"].size(), 1u);
 }
@@ -75,15 +75,15 @@ TEST(Ram, RamsHurtBothWaysAndTheRammedPlayersCarEndsTheRunOnce)
     double t = 3;
     for (int i = 0; i < 3; ++i, t += 2.5)
         steps.push_back({{"time", t}, {"call", "PlayerCarController.BashAttack"}});
-    // 500 health at 35 a ram: the 15th ram destroys the car.
-    for (int i = 0; i < 15; ++i, t += 2.5)
+    // 500 health at 15 a ram: the 34th ram destroys the car.
+    for (int i = 0; i < 34; ++i, t += 2.5)
     {
         steps.push_back({{"time", t}, {"call", "PlayerCarController.DodgeAttack"}});
         steps.push_back(
             {{"time", t + 0.05}, {"call", "CarAnimationMovement.SCAttack"}, {"object", "LeftCar"}});
     }
     steps.push_back({{"time", t}, {"quit", true}});
-    scenario::GameRun r = scenario::run_game("ram_both_ways", "--scene 2 --seconds 60 --seed 3",
+    scenario::GameRun r = scenario::run_game("ram_both_ways", "--scene 2 --seconds 110 --seed 3",
                                              json{{"steps", steps}}.dump(), GW_FIXTURES "/ram");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& rep = r.report;
@@ -109,12 +109,12 @@ TEST(Ram, RamsHurtBothWaysAndTheRammedPlayersCarEndsTheRunOnce)
             own.push_back(e["value"]);
     }
     EXPECT_EQ(enemy, (std::vector<float>{200, 170, 140, 110})) << "30 a bash at level 0";
-    // The 15th ram removes the car within its frame, before the watch reads it again. Scripted
+    // The 34th ram removes the car within its frame, before the watch reads it again. Scripted
     // dodges into the left car's attack and that car's own swerves both count.
-    ASSERT_EQ(own.size(), 15u) << rep["inspect"].dump(1);
+    ASSERT_EQ(own.size(), 34u) << rep["inspect"].dump(1);
     for (size_t i = 1; i < own.size(); ++i)
-        EXPECT_FLOAT_EQ(own[i - 1] - own[i], 35) << "ram " << i;
-    EXPECT_FLOAT_EQ(own.back(), 10);
+        EXPECT_FLOAT_EQ(own[i - 1] - own[i], 15) << "ram " << i;
+    EXPECT_FLOAT_EQ(own.back(), 5);
 
     ASSERT_EQ(rep["gameStates"].size(), 2u) << rep["gameStates"].dump();
     EXPECT_EQ(rep["gameStates"][1]["state"], "GameOver");

@@ -64,7 +64,8 @@ scenario::GameRun run_roster(const std::string& name)
     // no card to press and says so.
     for (int frame = 30; frame < 60 * 60; frame += 20)
         steps.push_back({{"frame", frame}, {"click", "UpgradeCard0"}});
-    steps.push_back({{"time", t + 4}, {"quit", true}});
+    // Soon after the random wave is built: left longer, it falls to the car's own weapons too.
+    steps.push_back({{"time", t + 1}, {"quit", true}});
     return scenario::run_game(name, "--scene 2 --seed 5 --seconds 60",
                               json{{"steps", steps}}.dump());
 }
