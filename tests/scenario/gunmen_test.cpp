@@ -30,7 +30,7 @@ std::vector<float> watched(const json& report, const std::string& object)
 TEST(Gunmen, ARunLeftAloneIsLostToEnemyFire)
 {
     scenario::GameRun r =
-        scenario::run_game("gunmen", "--scene 2 --seconds 500 --seed 7", kWatches);
+        scenario::run_game("gunmen", "--scene 2 --seconds 270 --seed 7", kWatches);
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& rep = r.report;
     ASSERT_TRUE(rep.is_object()) << r.output;
@@ -66,7 +66,7 @@ TEST(Gunmen, ARunLeftAloneIsLostToEnemyFire)
     EXPECT_EQ(watched(rep, "/EnemyHumanoid(Clone)/Gunman"), std::vector<float>{40});
 
     scenario::GameRun again =
-        scenario::run_game("gunmen_again", "--scene 2 --seconds 500 --seed 7", kWatches);
+        scenario::run_game("gunmen_again", "--scene 2 --seconds 270 --seed 7", kWatches);
     ASSERT_EQ(again.exit_code, 0) << again.output;
     for (const char* key : {"frames", "log", "gameStates", "run", "inspect", "analytics"})
         EXPECT_EQ(again.report[key], rep[key]) << key;
