@@ -93,7 +93,7 @@ std::vector<json> watched(const json& report, const std::string& what)
 TEST(Arsenal, AutomaticWeaponsAloneFightARun)
 {
     scenario::GameRun r =
-        scenario::run_game("arsenal", "--scene 2 --seconds 40 --seed 3", arsenal_script());
+        scenario::run_game("arsenal", "--scene 2 --seconds 60 --seed 3", arsenal_script());
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const json& rep = r.report;
     EXPECT_EQ(rep["errors"], json::array()) << rep["errors"].dump(1);
@@ -111,14 +111,14 @@ TEST(Arsenal, AutomaticWeaponsAloneFightARun)
         if (timer[i]["value"].get<double>() > timer[i - 1]["value"].get<double>())
         {
             EXPECT_LE(timer[i - 1]["value"].get<double>(), 0) << "frame " << timer[i]["frame"];
-            EXPECT_GE(timer[i]["value"].get<double>(), 7.9);
+            EXPECT_GE(timer[i]["value"].get<double>(), 5.9); // the level-0 cool-down, 6 s
             bombs.push_back(timer[i]["frame"].get<int>());
         }
     ASSERT_GE(bombs.size(), 3u);
     for (size_t i = 1; i < bombs.size(); ++i)
     {
-        EXPECT_GE(bombs[i] - bombs[i - 1], 8 * 60) << "before the cool-down ran out";
-        EXPECT_LE(bombs[i] - bombs[i - 1], 12 * 60) << "a lift after the cool-down missed";
+        EXPECT_GE(bombs[i] - bombs[i - 1], 6 * 60) << "before the cool-down ran out";
+        EXPECT_LE(bombs[i] - bombs[i - 1], 10 * 60) << "a lift after the cool-down missed";
     }
 
     // A side attack met the shield and was called off.
