@@ -41,6 +41,7 @@ void register_flow_types()
     GW_REGISTER(Test);
     GW_REGISTER(Timer);
     GW_REGISTER(TutorialManager);
+    GW_REGISTER(UIManager::LockedPress);
     GW_REGISTER(UIManager);
 }
 } // namespace game

@@ -6,14 +6,27 @@
 #include "platform/data/notices.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "player/auto_shoot_weapon_controller.h"
 #include "player/player_weapon_controller.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 namespace game
 {
+GW_RECORD(UIManager::LockedPress)
+{
+    GW_FIELD(shake_amplitude).min(0.0f).max(100.0f);
+    GW_FIELD(shake_seconds).min(0.0f).max(5.0f);
+    GW_FIELD(shake_frequency).min(0.0f).max(60.0f);
+    GW_FIELD(hint_seconds).min(0.0f).max(30.0f);
+    GW_FIELD(kills_label);
+    GW_FIELD(first_run_label);
+}
+
 GW_COMPONENT(UIManager)
 {
     GW_FIELD(coinText);
@@ -38,6 +51,8 @@ GW_COMPONENT(UIManager)
     GW_FIELD(weaponLockIcons);
     GW_FIELD(FLLockIcons);
     GW_FIELD(newPowerIndicators);
+    GW_FIELD(lockedHintText);
+    GW_FIELD(locked_press);
     GW_OP(UpdateSettingButton);
     GW_OP(ActivateGun);
     GW_OP(EnableGunButton);
@@ -46,6 +61,8 @@ GW_COMPONENT(UIManager)
     GW_OP(ActivateAutoShootWeapon);
     GW_OP(ActiveSelectedGunFrame);
     GW_OP(SetIndicator);
+    GW_OP(LockedWeapon);
+    GW_OP(LockedFLPower);
 }
 
 namespace
@@ -204,6 +221,113 @@ void UIManager::SetIndicator()
         show(newPowerIndicators[0], any_new(GameManager::instance->weaponUnlockIndicationData));
     if (newPowerIndicators.size() > 1)
         show(newPowerIndicators[1], any_new(GameManager::instance->flPowerUnlockIndicationData));
+}
+
+void UIManager::LockedWeapon(int index)
+{
+    const size_t i = static_cast<size_t>(index);
+    locked(index >= 0 && i < gunSelectionButtons.size() ? gunSelectionButtons[i].get() : nullptr,
+           false, index);
+}
+
+void UIManager::LockedFLPower(int index)
+{
+    const size_t i = static_cast<size_t>(index);
+    locked(index >= 0 && i < flPowerSelectionButtons.size() ? flPowerSelectionButtons[i].get()
+                                                            : nullptr,
+           true, index);
+}
+
+void UIManager::locked(platform::Button* button, bool flPower, int index)
+{
+    if (button)
+    {
+        // A new press puts the last shaken button back and starts over.
+        if (shaking_.alive())
+            stop_routine(shaking_);
+        settle_shake();
+        shaken_ = platform::Ref<platform::Object>(&button->object());
+        if (const auto* rect = shaken_->get_component<platform::RectTransform>())
+            shake_rest_x_ = rect->anchoredPosition.x;
+        shaking_ = start_routine(shake());
+    }
+    if (!lockedHintText)
+        return;
+    const int kills = KillsToUnlock(flPower, index);
+    if (kills < 0)
+        return;
+    lockedHintText->text = kills == 0 ? locked_press.first_run_label
+                                      : std::to_string(kills) + " " + locked_press.kills_label;
+    lockedHintText->object().set_active(true);
+    if (hint_timer_.alive())
+        stop_routine(hint_timer_);
+    hint_timer_ = start_routine(hide_hint_later());
+}
+
+int UIManager::KillsToUnlock(bool flPower, int index) const
+{
+    if (!GameManager::instance || index < 1)
+        return -1;
+    const GameManager& gm = *GameManager::instance;
+    const auto wanted =
+        flPower ? GameManager::UnlockableTypes::FLPower : GameManager::UnlockableTypes::weapons;
+    // The n-th entry of a kind gives that kind's number n; the kills toward the next entry are
+    // already counted, and the first entry comes with the end of the first run.
+    int number = 0;
+    int kills = -platform::settings().get_int("sliderPercentCounter");
+    for (size_t k = 0; k < gm.unlockSequenceDatas.size(); ++k)
+    {
+        const GameManager::UnlockData& entry = gm.unlockSequenceDatas[k];
+        const bool pending = static_cast<int>(k) >= gm.rewardUnlockNumber;
+        if (pending && k > 0)
+            kills += entry.targetKillCount;
+        if (entry.unlockableType == wanted && ++number == index)
+            return pending ? std::max(kills, 0) : 0;
+    }
+    return -1;
+}
+
+void UIManager::settle_shake()
+{
+    if (shaken_)
+        if (platform::RectTransform* rect = shaken_->get_component<platform::RectTransform>())
+        {
+            // A layout that placed the button anew meanwhile keeps its placement.
+            float& x = rect->anchoredPosition.x;
+            x = x == shake_rest_x_ + shake_offset_ ? shake_rest_x_ : x - shake_offset_;
+        }
+    shake_offset_ = 0;
+    shaken_ = {};
+}
+
+platform::Routine UIManager::shake()
+{
+    float elapsed = 0;
+    const LockedPress& p = locked_press;
+    while (shaken_ && elapsed < p.shake_seconds)
+    {
+        if (platform::RectTransform* rect = shaken_->get_component<platform::RectTransform>())
+        {
+            const float fade = 1 - elapsed / p.shake_seconds;
+            const float offset = p.shake_amplitude * fade *
+                                 std::sin(elapsed * p.shake_frequency * glm::two_pi<float>());
+            float& x = rect->anchoredPosition.x;
+            if (x != shake_rest_x_ + shake_offset_)
+                shake_rest_x_ = x - shake_offset_; // placed anew by a layout
+            shake_offset_ = offset;
+            x = shake_rest_x_ + offset;
+        }
+        co_await platform::next_frame();
+        elapsed += world().time().unscaled_delta_time();
+    }
+    settle_shake();
+}
+
+platform::Routine UIManager::hide_hint_later()
+{
+    co_await platform::wait_real_seconds(locked_press.hint_seconds);
+    if (lockedHintText)
+        lockedHintText->object().set_active(false);
 }
 
 void UIManager::ActiveSelectedGunFrame(int gunIndex)

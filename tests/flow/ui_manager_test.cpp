@@ -79,6 +79,30 @@ TEST(UIManager, AfterAnUnlockTheNewWeaponIsFramedAndNoLongerNew)
     }
 }
 
+TEST(UIManager, KillsToUnlockCountWhatIsLeftOfTheSequence)
+{
+    // Weapon 1 and FL power 1 are granted, 10 kills count toward the third entry already.
+    MainMenu w;
+    game::SaveSystem::SaveGMData(
+        FixedSave({{1, 1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0, 0}, 2, 2, 2}));
+    platform::settings().set_int("sliderPercentCounter", 10);
+    w.open();
+    using T = game::GameManager::UnlockableTypes;
+    w.gm().unlockSequenceDatas = {
+        {T::weapons, 5}, {T::FLPower, 15}, {T::weapons, 25}, {T::FLPower, 35}, {T::weapons, 50}};
+    w.gm().rewardUnlockNumber = 2; // the fixture's own sequence is shorter
+    const game::UIManager& ui = *w.object("UI").get_component<game::UIManager>();
+    struct Case
+    {
+        bool fl_power;
+        int index;
+        int kills;
+    };
+    for (const Case& c : {Case{false, 2, 15}, Case{true, 2, 50}, Case{false, 3, 100},
+                          Case{false, 1, 0}, Case{true, 3, -1}, Case{false, 0, -1}})
+        EXPECT_EQ(ui.KillsToUnlock(c.fl_power, c.index), c.kills) << c.fl_power << " " << c.index;
+}
+
 TEST(UIManager, SettingsButtonsFollowTheSwitches)
 {
     MainMenu w;

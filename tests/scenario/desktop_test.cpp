@@ -96,3 +96,36 @@ TEST(Desktop, TheControllersTriggerIsTheFingerInARun)
     // Held from the frame after the pull (the pointer is sampled then) to the frame after release.
     EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{50, false}, {61, true}, {121, false}}));
 }
+
+TEST(Desktop, ALockedChoiceShakesAndSaysHowManyKillsUnlockIt)
+{
+    // A first launch: weapon 1 comes with the end of the first run, FL power 1 with the next
+    // entry's kills, weapon 2 with those of the two entries after the first.
+    scenario::GameRun r = scenario::run_game("locked", "--scene 1 --frames 400", R"({"steps": [
+        {"frame": 20, "click": "GunButton0"},
+        {"frame": 26, "inspect": "RectTransform.anchoredPosition", "object": "GunButton0"},
+        {"frame": 26, "inspect": "Object.active", "object": "LockedHint"},
+        {"frame": 40, "click": "GunButton1"},
+        {"frame": 46, "inspect": "RectTransform.anchoredPosition", "object": "GunButton1"},
+        {"frame": 46, "inspect": "Text.text", "object": "LockedHint"},
+        {"frame": 120, "inspect": "RectTransform.anchoredPosition", "object": "GunButton1"},
+        {"frame": 130, "click": "FlButton1"},
+        {"frame": 136, "inspect": "Text.text", "object": "LockedHint"},
+        {"frame": 140, "click": "GunButton2"},
+        {"frame": 146, "inspect": "Text.text", "object": "LockedHint"},
+        {"frame": 146, "inspect": "UIManager.selectedWeapon"},
+        {"frame": 399, "inspect": "Object.active", "object": "LockedHint"}
+    ]})");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.report["errors"], json::array()) << r.report["errors"].dump(1);
+    const std::vector<json> places = inspected(r.report, "RectTransform.anchoredPosition");
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0], json::parse("[40, 120]")) << "an unlocked button does not shake";
+    EXPECT_NE(places[1][0], json(160)) << "the locked one does";
+    EXPECT_EQ(places[2], json::parse("[160, 120]")) << "and settles back";
+    EXPECT_EQ(
+        inspected(r.report, "Text.text"),
+        (std::vector<json>{"FINISH A RUN TO UNLOCK", "15 KILLS TO UNLOCK", "40 KILLS TO UNLOCK"}));
+    EXPECT_EQ(inspected(r.report, "Object.active"), (std::vector<json>{false, false}));
+    EXPECT_EQ(inspected(r.report, "UIManager.selectedWeapon"), std::vector<json>{0});
+}

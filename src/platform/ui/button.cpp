@@ -19,6 +19,7 @@ GW_COMPONENT(Button)
 {
     GW_FIELD(interactable);
     GW_FIELD(onClick);
+    GW_FIELD(onLockedClick);
     GW_FIELD(normalColor);
     GW_FIELD(pressedColor);
     GW_FIELD(disabledColor);
@@ -73,12 +74,14 @@ bool Button::check_call(const ButtonCall& call, std::string& error) const
 // Bindings are checked once the scene exists, so a typo is reported before anyone clicks.
 void Button::awake()
 {
-    for (size_t i = 0; i < onClick.size(); ++i)
-    {
-        std::string error;
-        if (!check_call(onClick[i], error))
-            report_fault(*this, "onClick[" + std::to_string(i) + "]", error);
-    }
+    for (const auto& [bound, field] :
+         {std::pair{&onClick, "onClick"}, std::pair{&onLockedClick, "onLockedClick"}})
+        for (size_t i = 0; i < bound->size(); ++i)
+        {
+            std::string error;
+            if (!check_call((*bound)[i], error))
+                report_fault(*this, std::string(field) + "[" + std::to_string(i) + "]", error);
+        }
 }
 
 Color Button::state_color() const
@@ -90,18 +93,30 @@ Color Button::state_color() const
 
 bool Button::click()
 {
-    if (!interactable || !is_active_and_enabled())
+    if (!answers() || !is_active_and_enabled())
         return false;
+    if (!interactable)
+    {
+        run_calls(onLockedClick, "onLockedClick");
+        return true;
+    }
     ++clicks_;
+    run_calls(onClick, "onClick");
+    return true;
+}
+
+void Button::run_calls(const std::vector<ButtonCall>& bound, const char* field)
+{
     // Copied first: a call may change this button's bindings or destroy it.
-    const std::vector<ButtonCall> calls = onClick;
+    const std::vector<ButtonCall> calls = bound;
     for (size_t i = 0; i < calls.size(); ++i)
     {
         const ButtonCall& call = calls[i];
+        const std::string where = std::string(field) + "[" + std::to_string(i) + "]";
         std::string error;
         if (!check_call(call, error))
         {
-            report_fault(*this, "onClick[" + std::to_string(i) + "]", error);
+            report_fault(*this, where, error);
             continue;
         }
         Component& target = *call.target;
@@ -111,9 +126,8 @@ bool Button::click()
             if (!target.type()
                      .op(call.method, static_cast<int>(args.size()))
                      ->call(target, args, error))
-                report_fault(*this, "onClick[" + std::to_string(i) + "]", error);
+                report_fault(*this, where, error);
         });
     }
-    return true;
 }
 } // namespace platform

@@ -208,7 +208,7 @@ Button* InterfaceEvents::button_under(vec2 point)
 Button* InterfaceEvents::focused() const
 {
     Button* b = focus_.get();
-    return b && b->enabled() && b->interactable && b->object().active_in_hierarchy() ? b : nullptr;
+    return b && b->enabled() && b->answers() && b->object().active_in_hierarchy() ? b : nullptr;
 }
 
 void InterfaceEvents::reachable_buttons(std::vector<Button*>& out)
@@ -220,7 +220,7 @@ void InterfaceEvents::reachable_buttons(std::vector<Button*>& out)
     for (const InterfaceElement& e : elements)
     {
         Button* b = e.object->get_component<Button>();
-        if (!b || !b->enabled() || !b->interactable || !e.rect->on_screen() ||
+        if (!b || !b->enabled() || !b->answers() || !e.rect->on_screen() ||
             std::find(out.begin(), out.end(), b) != out.end())
             continue;
         raycast_interface(world_, e.rect->screen_center(), hits);
@@ -319,7 +319,7 @@ void InterfaceEvents::animate(float)
         if (pressed_)
             pressed_->set_pressed(false);
         Button* b = button_under(in.pointer_position());
-        pressed_ = b && b->interactable ? Ref<Button>(b) : Ref<Button>();
+        pressed_ = b && b->answers() ? Ref<Button>(b) : Ref<Button>();
         if (pressed_)
             pressed_->set_pressed(true);
     }
