@@ -6,6 +6,7 @@
 #include "damage/damage_particle_refs.h"
 #include "damage/particle_manager.h"
 #include "flow/game_manager.h"
+#include "game_data_folder.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
@@ -59,14 +60,7 @@ struct Effects
 
     explicit Effects(const char* scene = kScene)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-fx-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
-        std::string layer_error;
-        EXPECT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
-            << layer_error;
+        folder = open_game_data_folder("fx");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, scene, "effects.json", errors))
             << (errors.empty() ? "" : errors[0]);

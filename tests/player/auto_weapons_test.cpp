@@ -4,6 +4,7 @@
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/game_manager.h"
+#include "game_data_folder.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -99,14 +100,7 @@ struct Arsenal
 
     Arsenal()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-aw-XXXXXX").string();
-        std::string folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
-        std::string layer_error;
-        EXPECT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
-            << layer_error;
+        std::string folder = open_game_data_folder("aw");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, kScene, "arsenal.json", errors))
             << (errors.empty() ? "" : errors[0]);

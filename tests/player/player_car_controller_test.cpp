@@ -6,6 +6,7 @@
 #include "enemies/car_animation_movement.h"
 #include "enemies/car_module_handler.h"
 #include "flow/game_manager.h"
+#include "game_data_folder.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -53,14 +54,7 @@ struct Road
 
     Road()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-pcc-XXXXXX").string();
-        std::string folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
-        std::string layer_error;
-        EXPECT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
-            << layer_error;
+        std::string folder = open_game_data_folder("pcc");
         platform::set_log_recorder(
             [this](platform::LogLevel, std::string_view text) { log.emplace_back(text); });
         std::vector<std::string> errors;

@@ -2,6 +2,7 @@
 // game's own projectile templates and upgrade levels.
 #include "damage/particle_manager.h"
 #include "enemies/enemy_module_handler.h"
+#include "game_data_folder.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
@@ -85,14 +86,7 @@ struct Fight
 
     Fight()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-pwc-XXXXXX").string();
-        std::string folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
-        std::string layer_error;
-        EXPECT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
-            << layer_error;
+        std::string folder = open_game_data_folder("pwc");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, kScene, "fight.json", errors))
             << (errors.empty() ? "" : errors[0]);
