@@ -301,7 +301,17 @@ bool parse_replay(std::string_view bytes, Replay& out, std::string& error)
     uint32_t header_size = 0;
     if (!r.get_count(header_size, 1))
         return false;
-    const Json header = Json::from_cbor(r.take(header_size), true, false);
+    // A size field in the CBOR can claim more than memory holds: the parser throws for that
+    // even when asked not to, so it is one more way of being damaged.
+    Json header;
+    try
+    {
+        header = Json::from_cbor(r.take(header_size), true, false);
+    }
+    catch (const Json::exception& e)
+    {
+        return r.fail(std::string("not valid CBOR (") + e.what() + ")");
+    }
     if (header.is_discarded())
         return r.fail("not valid CBOR");
     if (!read_header(header, out.header, error))
