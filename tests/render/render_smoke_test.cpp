@@ -97,6 +97,70 @@ TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
 }
 } // namespace
 
+namespace
+{
+// The pixel at the centre of the frame drawn last.
+Rgba8 centre_pixel(platform::WindowBackend& backend, HeadlessWorld& hw, const std::string& name)
+{
+    const std::string path = std::string(GW_BINARY_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(backend.screenshot(hw.world, path));
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!pixels)
+        return {};
+    const unsigned char* p = pixels + (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+    Rgba8 c{p[0], p[1], p[2], p[3]};
+    stbi_image_free(pixels);
+    std::filesystem::remove(path);
+    return c;
+}
+} // namespace
+
+// A shield or a lamp's glow: a blended sphere that is switched on after the scene loaded, under a
+// parent that moves every frame, in front of an opaque wall. Its colour must reach the screen.
+TEST(RenderSmoke, BlendedSphereSwitchedOnUnderAMovingParentIsSeen)
+{
+    // The shader, the sphere's colour, and the channel it must raise over the wall's.
+    for (auto [shader, color, channel] :
+         {std::tuple{"Transparent", "[0.1, 0.2, 1, 0.7]", &Rgba8::b},
+          std::tuple{"Additive", "[1, 0.05, 0.05, 1]", &Rgba8::r}})
+    {
+        SCOPED_TRACE(shader);
+        HeadlessWorld hw;
+        ASSERT_TRUE(hw.load_text(std::string(R"({"objects": [
+            {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -5]},
+             "components": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light"}]},
+            {"name": "Wall", "transform": {"position": [0, 0, 4], "scale": [20, 20, 1]},
+             "components": [{"type": "MeshRenderer", "mesh": "box",
+              "sharedMaterials": [{"color": [0.45, 0.45, 0.45]}]}]},
+            {"name": "Car", "transform": {"position": [-2, 0, 0]}, "children": [
+              {"name": "Glow", "active": false, "transform": {"scale": [1.5, 1, 1.2]},
+               "components": [{"type": "MeshRenderer", "mesh": "sphere", "castShadows": false,
+                "sharedMaterials": [{"shader": ")") +
+                                 shader + R"(", "color": )" + color + R"(}]}]}]}
+        ]})"))
+            << hw.all_errors();
+        auto backend = attach_offscreen(hw.world);
+        ASSERT_TRUE(backend);
+        Object* car = hw.world.find("Car");
+        ASSERT_TRUE(car);
+        hw.step();
+        const Rgba8 wall = centre_pixel(*backend, hw, "blended_wall");
+        car->find_child("Glow")->set_active(true);
+        for (int i = 1; i <= 4; ++i)
+        {
+            car->transform().set_position({-2 + 0.5f * float(i), 0, 0});
+            hw.step();
+        }
+        const Rgba8 seen = centre_pixel(*backend, hw, "blended_sphere");
+        SCOPED_TRACE(testing::Message()
+                     << "wall " << int(wall.r) << "," << int(wall.g) << "," << int(wall.b)
+                     << " sphere " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b));
+        EXPECT_GT(int(seen.*channel), int(wall.*channel) + 60);
+    }
+}
+
 TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
 {
     const std::string data = std::string(GW_BINARY_DIR) + "/render_f12";

@@ -518,6 +518,8 @@ void SceneRenderer::end_frame()
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
 
+    // The sky's program is still bound: blended meshes are lit meshes too.
+    glUseProgram(d.lit.id());
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (size_t i = opaque_end; i < d.queued.size(); ++i)
