@@ -67,6 +67,7 @@ double seconds_since(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 const Clock::time_point g_process_start = Clock::now();
+constexpr int kLoaderScene = 0;
 constexpr int kMainMenuScene = 1; // the first frame shown to the player: firstFrameSeconds
 
 std::string executable_dir()
@@ -366,8 +367,10 @@ int run(const RunOptions& options)
         log_warning("the renderer could not start: running headless");
         backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
     }
-    if (!headless)
-        AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
+    // The sound device opens after the first frame the player sees past the loader: opening it
+    // (or failing to, with no sound card) can take a tenth of a second that the first picture
+    // need not wait for. Until then the voices move on silently at the game's pace.
+    bool audio_device_due = !headless;
     if (!opt.audio_out.empty())
     {
         std::string error;
@@ -468,6 +471,11 @@ int run(const RunOptions& options)
             present_ms.add(seconds_since(frame_start) * 1000.0);
         if (scene == kMainMenuScene && first_menu_frame_seconds < 0)
             first_menu_frame_seconds = seconds_since(g_process_start);
+        if (audio_device_due && scene != kLoaderScene)
+        {
+            audio_device_due = false;
+            AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
+        }
         if (opt.progress && world.time().time() >= next_progress)
         {
             next_progress += 5;
