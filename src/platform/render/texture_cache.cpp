@@ -1,7 +1,38 @@
 #include "platform/render/texture_cache.h"
 
+#include <algorithm>
+#include <stb_image_resize.h>
+#include <vector>
+
 namespace platform
 {
+namespace
+{
+// Every level below the first, each a box-filtered half of the one above. Made here rather than
+// by glGenerateMipmap: on the software renderer that call first compiles a blit shader, a tenth of
+// a second at launch, for the same box filter.
+void upload_smaller_levels(const Bitmap& image)
+{
+    std::vector<uint8_t> levels[2];
+    const uint8_t* above = image.pixels.data();
+    int w = image.width, h = image.height;
+    for (GLint n = 1; w > 1 || h > 1; ++n)
+    {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<uint8_t>& level = levels[n % 2];
+        level.resize(size_t(nw) * size_t(nh) * 4);
+        stbir_resize_uint8_generic(above, w, h, 0, level.data(), nw, nh, 0, 4,
+                                   STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                   STBIR_COLORSPACE_LINEAR, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.data());
+        above = level.data();
+        w = nw;
+        h = nh;
+    }
+}
+} // namespace
+
 GLuint TextureCache::upload(Entry& e, const Texture& t)
 {
     if (!e.gpu)
@@ -15,7 +46,7 @@ GLuint TextureCache::upload(Entry& e, const Texture& t)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (t.smooth)
     {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        upload_smaller_levels(t.image);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
