@@ -1,18 +1,16 @@
 #include "platform/ui/font.h"
 
+#include "platform/core/cache_file.h"
 #include "platform/core/log.h"
+#include "platform/core/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
-#include <thread>
-#include <unistd.h>
 
 namespace platform
 {
@@ -52,18 +50,8 @@ constexpr int kAtlasSize = 512;
 // spread gives a new key, and the cached atlas is baked again.
 uint64_t cache_key(const std::vector<uint8_t>& ttf)
 {
-    uint64_t h = 1469598103934665603ull; // FNV-1a
-    auto mix = [&](const void* p, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-        {
-            h ^= static_cast<const uint8_t*>(p)[i];
-            h *= 1099511628211ull;
-        }
-    };
-    mix(ttf.data(), ttf.size());
     const float params[] = {Font::kBaseSize, Font::kSdfSpread, float(kAtlasSize)};
-    mix(params, sizeof params);
-    return h;
+    return cache_hash(params, sizeof params, cache_hash(ttf.data(), ttf.size()));
 }
 
 std::string cache_name(const std::string& ttf_path)
@@ -125,8 +113,7 @@ bool Font::read_cache(const std::string& path, uint64_t key)
     return true;
 }
 
-// Best effort: a cache that cannot be written is baked again next time. The file appears whole
-// or not at all (written aside, then renamed).
+// Best effort: a cache that cannot be written is baked again next time.
 void Font::write_cache(const std::string& path, uint64_t key) const
 {
     std::string bytes(kCacheBytes, '\0');
@@ -142,21 +129,7 @@ void Font::write_cache(const std::string& path, uint64_t key) const
     char* alpha = bytes.data() + sizeof h + 256 * sizeof(Glyph);
     for (size_t i = 0; i < size_t(kAtlasSize) * kAtlasSize; ++i)
         alpha[i] = static_cast<char>(atlas_->image.pixels[4 * i + 3]);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush())
-        {
-            std::filesystem::remove(temp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec)
-        std::filesystem::remove(temp, ec);
+    write_cache_file(path, bytes);
 }
 
 Font::~Font()
@@ -222,22 +195,11 @@ void Font::bake()
             baked.push_back(Baked{cp, nullptr, 0, 0, 0, 0});
     // Distance fields are the slow part of start-up; the glyphs are independent and stb_truetype
     // only reads the font, so they are rendered on a few threads.
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    std::atomic<size_t> next{0};
-    auto render = [&] {
-        for (size_t i = next++; i < baked.size(); i = next++)
-        {
-            Baked& b = baked[i];
-            b.pixels = stbtt_GetCodepointSDF(&info, f->scale_, int(b.cp), pad, 128, dist_scale,
-                                             &b.w, &b.h, &b.xoff, &b.yoff);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < workers; ++t)
-        pool.emplace_back(render);
-    render();
-    for (std::thread& t : pool)
-        t.join();
+    run_in_parallel(baked.size(), [&](size_t i) {
+        Baked& b = baked[i];
+        b.pixels = stbtt_GetCodepointSDF(&info, f->scale_, int(b.cp), pad, 128, dist_scale, &b.w,
+                                         &b.h, &b.xoff, &b.yoff);
+    });
     const int size = kAtlasSize;
     std::vector<stbrp_rect> rects(baked.size());
     for (size_t i = 0; i < baked.size(); ++i)

@@ -1,6 +1,8 @@
 // Index: [SECTION] Shapes, [SECTION] The sprite set, [SECTION] The atlas
 #include "platform/ui/sprites.h"
 
+#include "platform/core/parallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -747,8 +749,10 @@ SpriteAtlas::SpriteAtlas()
     texture_->name = "sprites";
     texture_->repeat = false;
     texture_->image = Bitmap(kAtlas, kAtlas);
+    const std::vector<Recipe> all = recipes();
+    std::vector<Painter> cells;
     int cx = 0, cy = 0;
-    for (const Recipe& r : recipes())
+    for (const Recipe& r : all)
     {
         const int w = kCell * r.cells_w, h = kCell * r.cells_h;
         if (cx + w > kAtlas)
@@ -757,8 +761,7 @@ SpriteAtlas::SpriteAtlas()
             cy += kCell;
         }
         // A 2-pixel gutter keeps neighbours from bleeding in under filtering.
-        Painter painter{texture_->image, cx + 2, cy + 2, w - 4, h - 4};
-        r.paint(painter);
+        cells.push_back(Painter{texture_->image, cx + 2, cy + 2, w - 4, h - 4});
         Sprite s;
         s.name = r.name;
         s.size = {float(w - 4), float(h - 4)};
@@ -771,6 +774,8 @@ SpriteAtlas::SpriteAtlas()
         sprites_.push_back(std::move(s));
         cx += w;
     }
+    // Painting is most of the launch's interface work; each recipe keeps to its own cell.
+    run_in_parallel(all.size(), [&](size_t i) { all[i].paint(cells[i]); });
 }
 
 const SpriteAtlas& SpriteAtlas::builtin()
