@@ -22,6 +22,7 @@
 #include "platform/data/settings_format.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/render/gl.h"
 #include "platform/ui/font.h"
 #include "platform/ui/interface.h"
 
@@ -295,7 +296,9 @@ int run(const RunOptions& options)
     }
     const std::string log_file = data_folder() + "/getaway.log";
     set_log_file(log_file);
-    set_font_cache_folder(data_folder() + "/cache"); // baked glyph atlases: a faster next launch
+    // Baked glyph atlases and linked GL programs: a faster next launch.
+    set_font_cache_folder(data_folder() + "/cache");
+    gl::set_program_cache_folder(data_folder() + "/cache");
 
     World world;
     world.random().set_seed(opt.seed);

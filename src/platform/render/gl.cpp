@@ -1,5 +1,10 @@
 #include "platform/render/gl.h"
 
+#include "platform/core/cache_file.h"
+
+#include <cstdio>
+#include <cstring>
+
 namespace platform::gl
 {
 void delete_buffer(GLuint id)
@@ -73,9 +78,114 @@ GLuint compile(GLenum kind, const char* source, std::string* error)
     }
     return shader;
 }
-} // namespace
 
-Program make_program(const char* vertex_source, const char* fragment_source, std::string* error)
+// The program cache. A cache file: a header, then the bytes glGetProgramBinary gave. The key holds
+// the sources and the driver's name and version, so that a binary another driver made is never
+// offered to this one; the checksum catches a damaged file before the driver sees it.
+struct ProgramFileHeader
+{
+    char magic[8];
+    uint64_t key;
+    uint32_t format;
+    uint32_t size;
+    uint64_t checksum;
+};
+constexpr char kProgramMagic[8] = {'G', 'W', 'P', 'R', 'O', 'G', '1', 0};
+constexpr size_t kMaxProgramBytes = 16u << 20;
+
+std::string& program_cache_folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+uint64_t source_hash(const char* vertex_source, const char* fragment_source)
+{
+    // Each source with its terminating zero, so that moving text between them changes the key.
+    const uint64_t h = cache_hash(vertex_source, std::strlen(vertex_source) + 1);
+    return cache_hash(fragment_source, std::strlen(fragment_source) + 1, h);
+}
+
+uint64_t driver_key(uint64_t sources)
+{
+    uint64_t h = sources;
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION})
+    {
+        const auto* text = reinterpret_cast<const char*>(glGetString(name));
+        h = text ? cache_hash(text, std::strlen(text) + 1, h) : cache_hash("?", 1, h);
+    }
+    return h;
+}
+
+// Program binaries need GL 4.1 or the extension, and a driver that offers at least one format.
+bool binaries_supported()
+{
+    if (epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+        return false;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    return formats > 0;
+}
+
+bool linked(GLuint program)
+{
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    return ok != 0;
+}
+
+Program load_cached(const std::string& path, uint64_t key)
+{
+    std::string bytes;
+    if (!read_cache_file(path, sizeof(ProgramFileHeader) + kMaxProgramBytes, bytes) ||
+        bytes.size() < sizeof(ProgramFileHeader))
+        return {};
+    ProgramFileHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    const char* binary = bytes.data() + sizeof h;
+    if (std::memcmp(h.magic, kProgramMagic, sizeof h.magic) != 0 || h.key != key ||
+        h.size != bytes.size() - sizeof h || h.checksum != cache_hash(binary, h.size))
+        return {};
+    Program program(glCreateProgram());
+    glProgramBinary(program.id(), h.format, binary, GLsizei(h.size));
+    if (!linked(program.id()))
+    {
+        // The driver refused it (an update it cannot tell from its version string, say): the
+        // errors it raised belong to this attempt, not to whoever polls next.
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        return {};
+    }
+    return program;
+}
+
+void store(const std::string& path, uint64_t key, const Program& program)
+{
+    GLint size = 0;
+    glGetProgramiv(program.id(), GL_PROGRAM_BINARY_LENGTH, &size);
+    if (size <= 0 || size_t(size) > kMaxProgramBytes)
+        return;
+    std::string bytes(sizeof(ProgramFileHeader) + size_t(size), '\0');
+    GLsizei written = 0;
+    GLenum format = 0;
+    glGetProgramBinary(program.id(), size, &written, &format,
+                       bytes.data() + sizeof(ProgramFileHeader));
+    if (written <= 0 || written > size)
+        return;
+    bytes.resize(sizeof(ProgramFileHeader) + size_t(written));
+    ProgramFileHeader h{};
+    std::memcpy(h.magic, kProgramMagic, sizeof h.magic);
+    h.key = key;
+    h.format = format;
+    h.size = uint32_t(written);
+    h.checksum = cache_hash(bytes.data() + sizeof h, h.size);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    write_cache_file(path, bytes);
+}
+
+Program compile_and_link(const char* vertex_source, const char* fragment_source, std::string* error,
+                         bool retrievable)
 {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, error);
     if (!vs)
@@ -87,14 +197,14 @@ Program make_program(const char* vertex_source, const char* fragment_source, std
         return {};
     }
     Program program(glCreateProgram());
+    if (retrievable)
+        glProgramParameteri(program.id(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(program.id(), vs);
     glAttachShader(program.id(), fs);
     glLinkProgram(program.id());
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program.id(), GL_LINK_STATUS, &ok);
-    if (!ok)
+    if (!linked(program.id()))
     {
         char log[2048] = {};
         glGetProgramInfoLog(program.id(), sizeof log, nullptr, log);
@@ -102,6 +212,43 @@ Program make_program(const char* vertex_source, const char* fragment_source, std
             *error = std::string("link: ") + log;
         return {};
     }
+    return program;
+}
+} // namespace
+
+void set_program_cache_folder(std::string folder)
+{
+    program_cache_folder() = std::move(folder);
+}
+
+std::string program_cache_path(const char* vertex_source, const char* fragment_source)
+{
+    if (program_cache_folder().empty())
+        return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "program-%016llx.bin",
+                  static_cast<unsigned long long>(source_hash(vertex_source, fragment_source)));
+    return program_cache_folder() + "/" + name;
+}
+
+Program make_program(const char* vertex_source, const char* fragment_source, std::string* error,
+                     ProgramOrigin* origin)
+{
+    if (origin)
+        *origin = ProgramOrigin::Compiled;
+    const std::string path = program_cache_path(vertex_source, fragment_source);
+    const bool cached = !path.empty() && binaries_supported();
+    const uint64_t key = cached ? driver_key(source_hash(vertex_source, fragment_source)) : 0;
+    if (cached)
+        if (Program program = load_cached(path, key))
+        {
+            if (origin)
+                *origin = ProgramOrigin::Cached;
+            return program;
+        }
+    Program program = compile_and_link(vertex_source, fragment_source, error, cached);
+    if (program && cached)
+        store(path, key, program);
     return program;
 }
 

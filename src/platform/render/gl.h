@@ -58,9 +58,23 @@ VertexArray make_vertex_array();
 Texture make_texture();
 Framebuffer make_framebuffer();
 
-// Compiles and links a vertex + fragment pair. On failure returns an empty Program and puts the
-// driver's log in `error`.
-Program make_program(const char* vertex_source, const char* fragment_source, std::string* error);
+// How make_program came by its program.
+enum class ProgramOrigin
+{
+    Compiled, // from source (no cache, nothing usable in it, or no binary support)
+    Cached,   // the driver's own linked binary, read back from the program cache
+};
+
+// Compiles and links a vertex + fragment pair, or takes the linked program from the cache folder
+// when one is set and holds a binary this driver made from the same sources. On failure returns
+// an empty Program and puts the driver's log in `error`.
+Program make_program(const char* vertex_source, const char* fragment_source, std::string* error,
+                     ProgramOrigin* origin = nullptr);
+// Where linked programs are kept between runs (one file per source pair); empty, the default:
+// every program is compiled.
+void set_program_cache_folder(std::string folder);
+// The cache file of a source pair (whether or not it exists); empty when no folder is set.
+std::string program_cache_path(const char* vertex_source, const char* fragment_source);
 GLint uniform(const Program& p, const char* name);
 
 // Pairs GL_DEBUG-less error polling with a label, for the smoke tests and the log.
