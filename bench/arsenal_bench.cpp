@@ -79,7 +79,10 @@ void BM_FullArsenal(benchmark::State& state)
         const uint64_t made = world->objects_made();
         const long long allocs = bench::allocation_count();
         const auto start = std::chrono::steady_clock::now();
+        bench::trace_allocations(true);
         world->frame(1.0 / 60);
+        bench::trace_allocations(false);
+        bench::trace_mark(world->objects_made() == made ? "== quiet" : "== spawn");
         const auto end = std::chrono::steady_clock::now();
         if (world->objects_made() == made)
         {

@@ -25,8 +25,11 @@ void BM_RunSceneSteady(benchmark::State& state)
     {
         uint64_t made = run.world.objects_made();
         long long before = bench::allocation_count();
+        bench::trace_allocations(true);
         run.frame();
+        bench::trace_allocations(false);
         long long n = bench::allocation_count() - before;
+        bench::trace_mark(run.world.objects_made() == made ? "== quiet" : "== spawn");
         all += n;
         ++frames;
         if (run.world.objects_made() == made)

@@ -83,7 +83,10 @@ void BM_GenerateWave6(benchmark::State& state)
     for (auto _ : state)
     {
         const long long before = bench::allocation_count();
+        bench::trace_allocations(true);
         w.build();
+        bench::trace_allocations(false);
+        bench::trace_mark("== wave");
         allocations += bench::allocation_count() - before;
         state.PauseTiming();
         w.clear();
