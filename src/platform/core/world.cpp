@@ -79,7 +79,10 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
     o->live_ = false;
     o->acquire_handle();
     if (parent)
+    {
+        child_lists_.reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
+    }
     else if (live)
         roots_.push_back(o);
     ++live_objects_;
@@ -94,8 +97,9 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
 void World::free_object(Object* o)
 {
     o->release_handle();
-    o->children_.clear();
-    o->components_.clear();
+    // The lists go to whichever copy needs their room: a pooled object is reused for any part.
+    child_lists_.give(o->children_);
+    component_lists_.give(o->components_);
     o->parent_ = nullptr;
     o->dead_ = true;
     --live_objects_;
@@ -137,6 +141,7 @@ Component* World::new_component(Object& o, const TypeInfo& type)
     c->enabled_ = true;
     c->object_active_ = o.active_in_hierarchy_;
     c->acquire_handle();
+    component_lists_.reserve(o.components_, o.components_.size() + 1);
     o.components_.push_back(c);
     return c;
 }
@@ -317,6 +322,8 @@ void World::copy_into(const Object& src, Object& dst)
     dst.transform_.local_rotation_ = src.transform_.local_rotation_;
     dst.transform_.local_scale_ = src.transform_.local_scale_;
     dst.transform_.touched();
+    component_lists_.reserve(dst.components_, src.components_.size());
+    child_lists_.reserve(dst.children_, src.children_.size());
     copy_components(src, dst);
     for (Object* child : src.children_)
         copy_into(*child, *new_object(child->name, &dst, false));

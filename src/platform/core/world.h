@@ -9,6 +9,7 @@
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/spares.h"
 #include "platform/core/time.h"
 #include "platform/core/timer_queue.h"
 
@@ -185,6 +186,8 @@ private:
     std::vector<Component*> hook_lists_[3];
     void join_hook_lists(Component* c);
     std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
+    SpareVectors<Object*> child_lists_;  // of freed objects, for the next copies
+    SpareVectors<Component*> component_lists_;
     bool roots_dirty_ = false;
     std::vector<Component*> pending_start_;
     std::vector<Component*> start_scratch_;

@@ -1,0 +1,93 @@
+// Storage kept for its capacity: what a destroyed object or component held is handed to the next
+// one that needs as much, so that a warm world builds copies of its templates without reaching
+// the heap. Spares are sorted by capacity in powers of two; a take looks in the class of the size
+// asked for and the ones above it.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace platform
+{
+// Capacity(s) is how many elements s has room for; 0 means it holds nothing worth keeping.
+template <class T, class Capacity> class Spares
+{
+public:
+    // Keeps the storage of s, which the caller has emptied as it sees fit; s is left without any.
+    void give(T& s)
+    {
+        const size_t c = Capacity{}(s);
+        if (c == 0)
+            return;
+        buckets_[bucket(c)].push_back(std::move(s));
+        s = T{};
+    }
+
+    // Gives s a spare with room for n unless it has that room already; s's own storage is kept
+    // as a spare in exchange. False when no spare is big enough.
+    bool take(T& s, size_t n)
+    {
+        if (n == 0 || Capacity{}(s) >= n)
+            return true;
+        for (size_t b = bucket(n); b < buckets_.size(); ++b)
+        {
+            // Above the first class every spare is big enough; in it, some may not be.
+            std::vector<T>& list = buckets_[b];
+            for (size_t i = list.size(); i-- > 0;)
+                if (Capacity{}(list[i]) >= n)
+                {
+                    T spare = std::move(list[i]);
+                    list[i] = std::move(list.back());
+                    list.pop_back();
+                    give(s);
+                    s = std::move(spare);
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    size_t count() const
+    {
+        size_t n = 0;
+        for (const std::vector<T>& list : buckets_)
+            n += list.size();
+        return n;
+    }
+
+private:
+    static size_t bucket(size_t capacity) { return std::bit_width(capacity) - 1; }
+    std::array<std::vector<T>, 64> buckets_;
+};
+
+struct VectorCapacity
+{
+    template <class V> size_t operator()(const V& v) const { return v.capacity(); }
+};
+
+// Spare vectors of one element type: emptied when given, so they hold no element alive.
+template <class E> class SpareVectors
+{
+public:
+    void give(std::vector<E>& v)
+    {
+        v.clear();
+        spares_.give(v);
+    }
+    // Room for n in v, from a spare if v lacks it and holds nothing yet (else from the heap).
+    void reserve(std::vector<E>& v, size_t n)
+    {
+        if (v.capacity() >= n)
+            return;
+        if (!v.empty() || !spares_.take(v, n))
+            v.reserve(n);
+    }
+    size_t count() const { return spares_.count(); }
+
+private:
+    Spares<std::vector<E>, VectorCapacity> spares_;
+};
+} // namespace platform
