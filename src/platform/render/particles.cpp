@@ -65,27 +65,35 @@ void FieldCodec<ColorRange>::dump(const ColorRange& v, Json& out)
     }
 }
 
-void ParticleSimulation::configure(const ParticleSettings& settings)
+void ParticleSimulation::configure(const ParticleSettings& settings, StorageSpares* spares)
 {
-    settings_ = settings;
-    size_t capacity = static_cast<size_t>(std::max(0, settings_.maxParticles));
+    size_t capacity = static_cast<size_t>(std::max(0, settings.maxParticles));
+    if (spares && count_ == 0)
+        spares->take(store_, capacity);
+    store_.settings = settings;
     count_ = std::min(count_, capacity);
-    position_.resize(capacity);
-    velocity_.resize(capacity);
-    age_.resize(capacity);
-    inv_lifetime_.resize(capacity);
-    size_.resize(capacity);
-    color_.resize(capacity);
-    billboards_.resize(capacity);
+    store_.position.resize(capacity);
+    store_.velocity.resize(capacity);
+    store_.age.resize(capacity);
+    store_.inv_lifetime.resize(capacity);
+    store_.size.resize(capacity);
+    store_.color.resize(capacity);
+    store_.billboards.resize(capacity);
 
     // Sampled once here so that the per-particle work is two table look-ups.
-    bool size_on = !settings_.sizeOverLifetime.empty();
+    bool size_on = !store_.settings.sizeOverLifetime.empty();
     for (int i = 0; i <= kTableSize; ++i)
     {
         float t = static_cast<float>(i) / kTableSize;
-        color_table_[i] = settings_.colorOverLifetime.evaluate(t);
-        size_table_[i] = size_on ? settings_.sizeOverLifetime.evaluate(t) : 1.0f;
+        color_table_[i] = store_.settings.colorOverLifetime.evaluate(t);
+        size_table_[i] = size_on ? store_.settings.sizeOverLifetime.evaluate(t) : 1.0f;
     }
+}
+
+void ParticleSimulation::give_storage(StorageSpares& spares)
+{
+    count_ = 0;
+    spares.give(store_);
 }
 
 void ParticleSimulation::play()
@@ -110,20 +118,20 @@ void ParticleSimulation::clear()
 void ParticleSimulation::kill(size_t i)
 {
     size_t last = --count_;
-    position_[i] = position_[last];
-    velocity_[i] = velocity_[last];
-    age_[i] = age_[last];
-    inv_lifetime_[i] = inv_lifetime_[last];
-    size_[i] = size_[last];
-    color_[i] = color_[last];
+    store_.position[i] = store_.position[last];
+    store_.velocity[i] = store_.velocity[last];
+    store_.age[i] = store_.age[last];
+    store_.inv_lifetime[i] = store_.inv_lifetime[last];
+    store_.size[i] = store_.size[last];
+    store_.color[i] = store_.color[last];
 }
 
 void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
 {
-    const ParticleSettings& s = settings_;
+    const ParticleSettings& s = store_.settings;
     bool world = s.simulationSpace == SimulationSpace::World;
     glm::mat3 turn(emitter_to_world);
-    for (int k = 0; k < n && count_ < position_.size(); ++k)
+    for (int k = 0; k < n && count_ < store_.position.size(); ++k)
     {
         float lifetime = random_.range(s.startLifetime.min, s.startLifetime.max);
         if (!(lifetime > 0))
@@ -156,26 +164,26 @@ void ParticleSimulation::emit(int n, const glm::mat4& emitter_to_world)
             v = len > 0 ? wv * (glm::length(v) / len) : wv; // emitter scale shapes, not speeds
         }
         size_t i = count_++;
-        position_[i] = p;
-        velocity_[i] = v;
-        age_[i] = 0;
-        inv_lifetime_[i] = 1 / lifetime;
-        size_[i] = random_.range(s.startSize.min, s.startSize.max);
-        color_[i] = lerp(s.startColor.min, s.startColor.max, random_.value());
+        store_.position[i] = p;
+        store_.velocity[i] = v;
+        store_.age[i] = 0;
+        store_.inv_lifetime[i] = 1 / lifetime;
+        store_.size[i] = random_.range(s.startSize.min, s.startSize.max);
+        store_.color[i] = lerp(s.startColor.min, s.startColor.max, random_.value());
     }
 }
 
 void ParticleSimulation::emit_cycle_span(float from, float to, bool closed,
                                          const glm::mat4& emitter_to_world)
 {
-    for (const ParticleBurst& b : settings_.bursts)
+    for (const ParticleBurst& b : store_.settings.bursts)
         for (int c = 0; c < std::max(1, b.cycles); ++c)
         {
             float t = b.time + static_cast<float>(c) * b.interval;
             if (t >= from && (t < to || (closed && t <= to)))
                 emit(b.count, emitter_to_world);
         }
-    emit_carry_ += settings_.rateOverTime * (to - from);
+    emit_carry_ += store_.settings.rateOverTime * (to - from);
     int n = static_cast<int>(emit_carry_);
     emit_carry_ -= static_cast<float>(n);
     emit(n, emitter_to_world);
@@ -184,24 +192,24 @@ void ParticleSimulation::emit_cycle_span(float from, float to, bool closed,
 bool ParticleSimulation::simulate(float dt, const glm::mat4& emitter_to_world, vec3 gravity)
 {
     dt = dt > 0 ? dt : 0;
-    vec3 dv = gravity * (settings_.gravityModifier * dt);
+    vec3 dv = gravity * (store_.settings.gravityModifier * dt);
     for (size_t i = 0; i < count_;)
     {
-        float age = age_[i] + dt;
-        if (age * inv_lifetime_[i] >= 1)
+        float age = store_.age[i] + dt;
+        if (age * store_.inv_lifetime[i] >= 1)
         {
             kill(i);
             continue;
         }
-        age_[i] = age;
-        velocity_[i] += dv;
-        position_[i] += velocity_[i] * dt;
+        store_.age[i] = age;
+        store_.velocity[i] += dv;
+        store_.position[i] += store_.velocity[i] * dt;
         ++i;
     }
 
     // Emission walks the cycle in pieces that end at the cycle's end, so that bursts and the rate
     // stay right across a loop wrap even for a long step.
-    float duration = std::max(settings_.duration, 1e-3f);
+    float duration = std::max(store_.settings.duration, 1e-3f);
     float remaining = dt;
     for (int guard = 0; emitting_ && remaining > 0 && guard < 64; ++guard)
     {
@@ -212,25 +220,26 @@ bool ParticleSimulation::simulate(float dt, const glm::mat4& emitter_to_world, v
         time_ = end;
         if (cycle_ends)
         {
-            if (settings_.looping)
+            if (store_.settings.looping)
                 time_ = 0;
             else
                 emitting_ = false;
         }
     }
 
-    bool local = settings_.simulationSpace == SimulationSpace::Local;
+    bool local = store_.settings.simulationSpace == SimulationSpace::Local;
     for (size_t i = 0; i < count_; ++i)
     {
-        float x = std::min(age_[i] * inv_lifetime_[i], 1.0f) * kTableSize;
+        float x = std::min(store_.age[i] * store_.inv_lifetime[i], 1.0f) * kTableSize;
         int k = std::min(static_cast<int>(x), kTableSize - 1);
         float f = x - static_cast<float>(k);
         float size = size_table_[k] + (size_table_[k + 1] - size_table_[k]) * f;
         Color over = lerp(color_table_[k], color_table_[k + 1], f);
-        const Color& c = color_[i];
-        ParticleBillboard& b = billboards_[i];
-        b.position = local ? vec3(emitter_to_world * vec4(position_[i], 1)) : position_[i];
-        b.size = size_[i] * size;
+        const Color& c = store_.color[i];
+        ParticleBillboard& b = store_.billboards[i];
+        b.position =
+            local ? vec3(emitter_to_world * vec4(store_.position[i], 1)) : store_.position[i];
+        b.size = store_.size[i] * size;
         b.color = {c.r * over.r, c.g * over.g, c.b * over.b, c.a * over.a};
     }
 

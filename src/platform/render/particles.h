@@ -9,6 +9,7 @@
 #include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
+#include "platform/core/spares.h"
 
 #include <array>
 #include <glm/mat4x4.hpp>
@@ -105,10 +106,32 @@ public:
     ParticleSimulation() = default;
     explicit ParticleSimulation(const ParticleSettings& settings) { configure(settings); }
 
-    // Takes new settings; live particles beyond the new maximum are dropped. Allocates: call it
-    // on set-up, not per frame.
-    void configure(const ParticleSettings& settings);
-    const ParticleSettings& settings() const { return settings_; }
+    // The settings and the particle pools, which a destroyed system hands on to the next one.
+    struct Storage
+    {
+        ParticleSettings settings;
+        // Live particles are the first count_ entries of each pool; position and velocity are
+        // in world space or in the emitter's space as the settings say.
+        std::vector<vec3> position;
+        std::vector<vec3> velocity;
+        std::vector<float> age;
+        std::vector<float> inv_lifetime;
+        std::vector<float> size;
+        std::vector<Color> color;
+        std::vector<ParticleBillboard> billboards;
+    };
+    struct StorageCapacity
+    {
+        size_t operator()(const Storage& s) const { return s.position.capacity(); }
+    };
+    using StorageSpares = Spares<Storage, StorageCapacity>;
+
+    // Takes new settings; live particles beyond the new maximum are dropped. Allocates unless
+    // spares hold pools big enough: call it on set-up, not per frame.
+    void configure(const ParticleSettings& settings, StorageSpares* spares = nullptr);
+    const ParticleSettings& settings() const { return store_.settings; }
+    // Hands the pools on; the simulation is left without particles or room for any.
+    void give_storage(StorageSpares& spares);
     void seed(uint64_t s) { random_.set_seed(s); }
 
     // Starts a new emission cycle unless one is running; live particles are kept.
@@ -127,7 +150,10 @@ public:
     // a stop action applies.
     bool simulate(float dt, const glm::mat4& emitter_to_world, vec3 gravity = kParticleGravity);
 
-    std::span<const ParticleBillboard> billboards() const { return {billboards_.data(), count_}; }
+    std::span<const ParticleBillboard> billboards() const
+    {
+        return {store_.billboards.data(), count_};
+    }
 
 private:
     static constexpr int kTableSize = 64; // samples of the over-lifetime curves, 0..1 of age
@@ -136,20 +162,10 @@ private:
     void emit_cycle_span(float from, float to, bool closed, const glm::mat4& emitter_to_world);
     void kill(size_t i);
 
-    ParticleSettings settings_;
+    Storage store_;
     Random random_;
     std::array<Color, kTableSize + 1> color_table_{};
     std::array<float, kTableSize + 1> size_table_{};
-
-    // Live particles are the first count_ entries of each pool; position and velocity are in
-    // world space or in the emitter's space as the settings say.
-    std::vector<vec3> position_;
-    std::vector<vec3> velocity_;
-    std::vector<float> age_;
-    std::vector<float> inv_lifetime_;
-    std::vector<float> size_;
-    std::vector<Color> color_;
-    std::vector<ParticleBillboard> billboards_;
     size_t count_ = 0;
 
     float time_ = 0;

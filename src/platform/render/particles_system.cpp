@@ -37,7 +37,7 @@ void ParticleSystem::awake()
 
 void ParticleSystem::apply_settings()
 {
-    sim_.configure(*this);
+    sim_.configure(*this, &ParticleSystems::of(world()).spares());
     if (!configured_)
         sim_.seed(world().random().next_u32() | 1ull << 32); // reproducible under --seed
     configured_ = true;
@@ -57,6 +57,12 @@ void ParticleSystem::on_disable()
     sim_.clear();
     if (auto* s = world().find_subsystem<ParticleSystems>())
         s->remove(*this);
+}
+
+void ParticleSystem::on_destroy()
+{
+    if (auto* s = world().find_subsystem<ParticleSystems>())
+        sim_.give_storage(s->spares());
 }
 
 template <class F> void ParticleSystem::each_system(bool with_children, F&& f)

@@ -40,6 +40,7 @@ private:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
+    void on_destroy() override;
     template <class F> void each_system(bool with_children, F&& f);
 
     ParticleSimulation sim_;
@@ -56,11 +57,14 @@ public:
     void remove(ParticleSystem& p);
     // The enabled, active systems (some may have no live particles).
     const std::vector<ParticleSystem*>& systems() const { return systems_; }
+    // The pools of destroyed systems: effects come and go with every shot and hit.
+    ParticleSimulation::StorageSpares& spares() { return spares_; }
 
     void animate(float delta_time) override;
 
 private:
     std::vector<ParticleSystem*> systems_; // no nulls outside animate()
+    ParticleSimulation::StorageSpares spares_;
     bool iterating_ = false;
     bool holes_ = false;
 };
