@@ -1,5 +1,6 @@
 #include "alloc_counter.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -18,11 +19,14 @@ int g_trace_fd = -2;                  // -2: not looked up yet, -1: no trace ask
 thread_local bool g_trace_on = false; // the frame thread's only
 thread_local bool t_in_trace = false;
 
-void trace_one()
+void trace_one(std::size_t size)
 {
     if (!g_trace_on || g_trace_fd < 0 || t_in_trace)
         return;
     t_in_trace = true;
+    char line[32];
+    int length = snprintf(line, sizeof line, "size %zu\n", size);
+    (void)!write(g_trace_fd, line, static_cast<size_t>(length));
     void* frames[40];
     int n = backtrace(frames, 40);
     backtrace_symbols_fd(frames, n, g_trace_fd);
@@ -55,7 +59,7 @@ void bench::trace_mark(const char* text)
 void* operator new(std::size_t n)
 {
     ++g_allocations;
-    trace_one();
+    trace_one(n);
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
@@ -63,7 +67,7 @@ void* operator new(std::size_t n)
 void* operator new(std::size_t n, std::align_val_t a)
 {
     ++g_allocations;
-    trace_one();
+    trace_one(n);
     size_t al = static_cast<size_t>(a);
     if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al))
         return p;
