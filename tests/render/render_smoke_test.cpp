@@ -1,5 +1,6 @@
 // Renders a small scene offscreen through the real window backend and checks the PNG it writes.
 #include "headless_world.h"
+#include "offscreen.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
@@ -19,24 +20,6 @@
 #include <set>
 #include <sstream>
 #include <stb_image.h>
-
-namespace
-{
-// An offscreen window of the default size joined to the world's frame; null when there is none.
-std::unique_ptr<platform::WindowBackend> attach_offscreen(platform::World& world)
-{
-    std::string error;
-    platform::BackendOptions options;
-    options.offscreen = true;
-    auto backend = platform::WindowBackend::create(options, &error);
-    EXPECT_TRUE(backend) << error;
-    if (backend && !backend->attach(world))
-    {
-        ADD_FAILURE() << "the backend could not join the frame";
-        return nullptr;
-    }
-    return backend;
-}
 
 using namespace platform;
 
@@ -95,24 +78,14 @@ TEST(RenderSmoke, RedCubeInTheCentreOfAnOffscreenFrame)
     EXPECT_GT(badge[2], 2 * badge[0]);
     stbi_image_free(pixels);
 }
-} // namespace
 
 namespace
 {
-// The pixel at the centre of the frame drawn last.
-Rgba8 centre_pixel(platform::WindowBackend& backend, HeadlessWorld& hw, const std::string& name)
+platform::Rgba8 centre_pixel(platform::WindowBackend& backend, HeadlessWorld& hw,
+                             const std::string& name)
 {
-    const std::string path = std::string(GW_BINARY_DIR) + "/" + name + ".png";
-    EXPECT_TRUE(backend.screenshot(hw.world, path));
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!pixels)
-        return {};
-    const unsigned char* p = pixels + (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
-    Rgba8 c{p[0], p[1], p[2], p[3]};
-    stbi_image_free(pixels);
-    std::filesystem::remove(path);
-    return c;
+    const platform::Bitmap frame = last_frame(backend, hw.world, name);
+    return frame.empty() ? platform::Rgba8{} : frame.at(frame.width / 2, frame.height / 2);
 }
 } // namespace
 
@@ -204,11 +177,6 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
         if (line.rfind("screenshot written to " + data + "/screenshots/getaway_", 0) == 0)
             ++written;
     EXPECT_EQ(written, 2);
-}
-
-namespace
-{
-using namespace platform;
 }
 
 TEST(RenderSmoke, TheMixIsSilentWhileTheWindowHasNoFocus)
