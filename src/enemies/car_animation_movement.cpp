@@ -115,7 +115,6 @@ void CarAnimationMovement::RepositionCar(platform::Ref<platform::Object> target,
 
 platform::RoutineHandle CarAnimationMovement::LerpCrowdPointPosition()
 {
-    ++follow_routines_started;
     return start_routine(follow_target_point(*this, delayPatternTime, targetPositionPoint,
                                              canSetCrowdPosition, followFraction));
 }
@@ -197,7 +196,6 @@ float CarAnimationMovement::bash_mean()
 
 platform::RoutineHandle CarAnimationMovement::SCAttack()
 {
-    ++side_attacks_started;
     return start_routine(side_attack());
 }
 

@@ -71,10 +71,6 @@ public:
     void SetCarYAngle();
     platform::RoutineHandle SCAttack();
 
-    // Tests read these.
-    int follow_routines_started = 0;
-    int side_attacks_started = 0;
-
 private:
     void start() override;
     void update() override;

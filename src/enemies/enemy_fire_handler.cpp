@@ -77,7 +77,6 @@ void EnemyFireHandler::Fire()
     if (platform::Rigidbody* rb = shot.get_component<platform::Rigidbody>())
         rb->set_velocity(direction * weaponReferences.speed);
     tempTimer = weaponReferences.timeToShoot;
-    ++shots_fired;
     if (shootParticleSystem)
         shootParticleSystem->play();
 }

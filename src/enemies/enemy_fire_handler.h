@@ -29,8 +29,6 @@ public:
 
     void Fire();
 
-    int shots_fired = 0; // tests read it
-
     void check_load(std::span<platform::Object* const>, std::vector<std::string>& problems) const;
 
 private:

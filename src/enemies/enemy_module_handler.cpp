@@ -27,7 +27,6 @@ GW_COMPONENT(EnemyModuleHandler)
 
 void EnemyModuleHandler::RemoveModuleFromCrowd()
 {
-    ++crowd_reports;
     if (EnemyCrowdHandler::instance)
         EnemyCrowdHandler::instance->RemoveEnemyFromCrowd(this);
 }

@@ -26,7 +26,5 @@ public:
     // The unit leaves its wave; the spawner ignores a second report.
     void RemoveModuleFromCrowd();
     void RepositionModule(platform::Ref<platform::Object> target, float delay);
-
-    int crowd_reports = 0; // how often the unit reported itself destroyed (tests read it)
 };
 } // namespace game

@@ -67,6 +67,7 @@ TEST(DestructionModule, HitThatKillsPartAndUnitTearsEverythingApartOnce)
 {
     Unit u(unit({part("Door", 30), part("Bonnet", 50), part("Body", 30, "CarUpperBody")}, "Body"));
     platform::Ref<platform::Object> car = u.obj("Car");
+    u.join_crowd();
     u.part("Door").DamagePart(40, nullptr, false);
     EXPECT_TRUE(u.module().moduleIsDestroyed);
     EXPECT_TRUE(u.module().removeAllPartsCalled);
@@ -77,7 +78,7 @@ TEST(DestructionModule, HitThatKillsPartAndUnitTearsEverythingApartOnce)
         EXPECT_FALSE(u.in_list(u.part(p)));
     }
     EXPECT_FALSE(u.health("Bonnet").is_dead()) << "torn off alive";
-    EXPECT_EQ(u.record().crowd_reports, 1);
+    EXPECT_FALSE(u.in_crowd()) << "the unit reported its end to the spawner";
     EXPECT_TRUE(u.record().moduleIsDestroyed);
     EXPECT_EQ(u.bar_text(), "-10");
     EXPECT_TRUE(SlowMotionManager::instance->slowMotion) << "an upper body asks for slow motion";
@@ -97,11 +98,11 @@ TEST(DestructionModule, DestroyedModuleIgnoresDamageAndASecondTearApart)
     Unit u(unit({part("Door", 30), part("Body", 100, "CarUpperBody")}, "Body"));
     u.module().RemoveAllParts();
     EXPECT_TRUE(u.module().moduleIsDestroyed);
-    int notices = u.record().crowd_reports;
+    u.join_crowd(); // back in a wave: a second report would take it out again
     u.module().moduleIsDestroyed = false;
     u.module().RemoveAllParts();
     EXPECT_TRUE(u.module().moduleIsDestroyed);
-    EXPECT_EQ(u.record().crowd_reports, notices) << "the second call only sets the flag";
+    EXPECT_TRUE(u.in_crowd()) << "the second call only sets the flag";
     float before = u.health("Body").currentHealth;
     u.module().UpdateModuleHealth(50, nullptr);
     EXPECT_FLOAT_EQ(u.health("Body").currentHealth, before);

@@ -5,10 +5,12 @@
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_handler.h"
+#include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "headless_world.h"
 #include "platform/ui/graphic.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -103,6 +105,22 @@ struct Unit
     float bar_fill(const char* fill = "Fill") const
     {
         return obj(fill)->get_component<platform::Image>()->fill_amount();
+    }
+    // Stands in for the wave spawner, never started: its wave holds this unit and one other, so
+    // the unit's report of its end takes it out and nothing else happens.
+    void join_crowd()
+    {
+        platform::Object& o = w.world.create_dormant("Crowd", nullptr);
+        auto& crowd = *static_cast<EnemyCrowdHandler*>(
+            w.world.add_component_dormant(o, platform::type_of<EnemyCrowdHandler>()));
+        auto* other = w.world.add_component_dormant(o, platform::type_of<EnemyModuleHandler>());
+        crowd.enemyModuleHandlers = {&record(), static_cast<EnemyModuleHandler*>(other)};
+        EnemyCrowdHandler::instance = &crowd;
+    }
+    bool in_crowd() const
+    {
+        const auto& wave = EnemyCrowdHandler::instance->enemyModuleHandlers;
+        return std::find(wave.begin(), wave.end(), &record()) != wave.end();
     }
     bool in_list(DMPartDamageHandler& p) const
     {

@@ -143,14 +143,23 @@ TEST(CarAnimationMovement, TheFirstSideAttackComesOnlyOnTheAttackPointAfterItsCo
     {
         SCOPED_TRACE(std::string(c.type) + (c.on_point ? " on the point" : " elsewhere"));
         Unit car(c.type, c.on_point);
-        const float t = car.until([&] { return car.movement().isSCA; }, 8);
+        const platform::Scheduler& routines = car.w.world.scheduler();
+        size_t before = 0; // routines alive the frame before the attack
+        const float t = car.until(
+            [&] {
+                if (car.movement().isSCA)
+                    return true;
+                before = routines.live_count();
+                return false;
+            },
+            8);
         if (c.attacks)
         {
             EXPECT_NEAR(t, 3.2f, 0.06f) << "2 s run-in, then 1.2 s on the point";
-            EXPECT_EQ(car.movement().side_attacks_started, 1);
+            EXPECT_EQ(routines.live_count(), before + 1) << "one side attack routine";
         }
         else
-            EXPECT_EQ(car.movement().side_attacks_started, 0);
+            EXPECT_FALSE(car.movement().isSCA);
     }
 }
 
@@ -299,8 +308,10 @@ TEST(CarAnimationMovement, ANewPointReplacesTheFollowRoutine)
     CarAnimationMovement& m = car.movement();
     platform::Object& second = car.w.world.create_object("Second");
     second.transform().set_position({8, 0, 40});
+    const size_t routines = car.w.world.scheduler().live_count();
     m.RepositionCar(car.w.world.find("Point"), 0.2f);
     m.RepositionCar(&second, 0.4f);
+    EXPECT_EQ(car.w.world.scheduler().live_count(), routines) << "each new point stops the old";
     EXPECT_EQ(m.targetPositionPoint.get(), &second);
     EXPECT_EQ(m.delayPatternTime, 0.4f);
     car.until([&] { return m.canSetCrowdPosition; });
@@ -309,7 +320,6 @@ TEST(CarAnimationMovement, ANewPointReplacesTheFollowRoutine)
     EXPECT_NEAR(m.transform().position().x, before.x + 0.05f * (8 - before.x), 1e-4f)
         << "one follow step a frame, towards the second point";
     EXPECT_NEAR(m.transform().position().z, before.z + 0.05f * (40 - before.z), 1e-4f);
-    EXPECT_EQ(m.follow_routines_started, 3);
 }
 
 // The shipped car templates: sent to the attack point they attack after the run-in and the first

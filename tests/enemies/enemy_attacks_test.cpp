@@ -94,20 +94,19 @@ struct Gunmen
 {
     HeadlessWorld w;
     std::vector<EnemyShootRigHandler*> rigs;
-    std::vector<EnemyFireHandler*> guns;
+    uint64_t made_at_load = 0;
 
     explicit Gunmen(const GunmanSetup& s = {})
     {
         EXPECT_TRUE(w.load_text(gunmen_scene(s))) << w.all_errors();
+        made_at_load = w.world.objects_made();
         for (int i = 0; i < s.gunmen; ++i)
         {
             platform::Object* g = w.world.find("Gunman" + std::to_string(i));
             rigs.push_back(g->get_component<EnemyShootRigHandler>());
-            guns.push_back(g->find_child("Gun")->get_component<EnemyFireHandler>());
         }
     }
     EnemyShootRigHandler& rig() { return *rigs[0]; }
-    EnemyFireHandler& gun() { return *guns[0]; }
     EnemyModuleHandler& unit()
     {
         return *w.world.find("Unit")->get_component<EnemyModuleHandler>();
@@ -122,6 +121,8 @@ struct Gunmen
             w.step();
         return now();
     }
+    // Nothing else in this scene makes objects once it is loaded: each one is a shot.
+    int shots_fired() const { return static_cast<int>(w.world.objects_made() - made_at_load); }
     int shots_in_scene() const
     {
         int n = 0;
@@ -185,9 +186,9 @@ TEST(EnemyShootRig, GunFiresEveryIntervalAfterTheSteadyTimeAndCarriesTheCountdow
     while (g.rig().aims_started < 2)
     {
         g.w.step();
-        if (g.gun().shots_fired != shots)
+        if (g.shots_fired() != shots)
         {
-            shots = g.gun().shots_fired;
+            shots = g.shots_fired();
             shot_times.push_back(g.now() - first_aim);
             EXPECT_EQ(g.shots_in_scene(), shots); // each shot is a copy of the template
         }
@@ -199,7 +200,7 @@ TEST(EnemyShootRig, GunFiresEveryIntervalAfterTheSteadyTimeAndCarriesTheCountdow
         EXPECT_NEAR(shot_times[i], expected[i], 0.04) << i;
 
     // 0.3 s after the last shot of the first aim, 0.1 s of its countdown were spent already.
-    while (g.gun().shots_fired == shots)
+    while (g.shots_fired() == shots)
         g.w.step();
     EXPECT_NEAR(g.now() - second_aim, 0.7 + 0.2, 0.04);
 
@@ -264,7 +265,7 @@ TEST(EnemyShootRig, MachineGunSetsAnimFiveEveryFramePausesIncluded)
     const vec3 fwd = g.rig().transform().rotation() * platform::kForward;
     EXPECT_NEAR(fwd.x, 1, 1e-3);
     EXPECT_NEAR(fwd.y, 0, 1e-4);
-    EXPECT_GT(g.gun().shots_fired, 0);
+    EXPECT_GT(g.shots_fired(), 0);
 }
 
 TEST(EnemyShootRig, AimGunTargetsReachForThePlayerAndReturnToRestWhenLowered)
@@ -304,17 +305,17 @@ TEST(EnemyShootRig, DestroyedUnitOrShotDownGunmanLowersCanShootWithinAFrame)
             while (!g.rig().canShoot && g.now() < 5)
                 g.w.step();
             ASSERT_TRUE(g.rig().canShoot);
-            const int shots = g.gun().shots_fired;
+            const int shots = g.shots_fired();
             if (shot_down)
                 g.rig().get_component<CarPartsDamageHandler>()->destroyed = true;
             else
                 g.unit().moduleIsDestroyed = true;
             g.w.step();
             EXPECT_FALSE(g.rig().canShoot);
-            EXPECT_LE(g.gun().shots_fired, shots + 1); // a shot due this frame may still go
-            const int after = g.gun().shots_fired;
+            EXPECT_LE(g.shots_fired(), shots + 1); // a shot due this frame may still go
+            const int after = g.shots_fired();
             g.w.step(60 * 8);
-            EXPECT_EQ(g.gun().shots_fired, after);
+            EXPECT_EQ(g.shots_fired(), after);
             EXPECT_FALSE(g.rig().canShoot);
         }
 }
@@ -346,7 +347,7 @@ TEST(EnemyShootRig, NoAimWithoutTargetBodyOrAnimator)
             ever = ever || g.rig().canShoot;
         }
         EXPECT_FALSE(ever);
-        EXPECT_EQ(g.gun().shots_fired, 0);
+        EXPECT_EQ(g.shots_fired(), 0);
         EXPECT_EQ(g.shots_in_scene(), 0);
     }
 }

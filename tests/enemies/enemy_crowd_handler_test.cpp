@@ -307,7 +307,6 @@ TEST(EnemyCrowdHandler, ExperienceAndKillAreCountedOncePerUnit)
         EXPECT_EQ(f.kills(), s.kills);
         EXPECT_EQ(f.xp(), s.xp);
     }
-    EXPECT_EQ(car->crowd_reports, 2);
     // A unit of an earlier wave is not in the new list: nothing is paid for it.
     jeep->RemoveModuleFromCrowd();
     EXPECT_EQ(f.kills(), 2);
