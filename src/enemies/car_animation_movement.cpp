@@ -2,6 +2,7 @@
 
 #include "enemies/car_module_handler.h"
 #include "enemies/enemy_module_handler.h"
+#include "enemies/manoeuvre.h"
 #include "enemies/vehicle_drive.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -194,76 +195,65 @@ float CarAnimationMovement::bash_mean()
     return bashTimerDifficulty.empty() ? firstAttackDelay : bashTimerDifficulty.back();
 }
 
-platform::RoutineHandle CarAnimationMovement::SCAttack()
+float CarAnimationMovement::body_x() const
 {
-    return start_routine(side_attack());
+    return carAnimParent ? carAnimParent->transform().local_position().x : 0.0f;
 }
 
-platform::Routine CarAnimationMovement::side_attack()
+void CarAnimationMovement::set_body_x(float x)
+{
+    if (!carAnimParent)
+        return;
+    platform::vec3 p = carAnimParent->transform().local_position();
+    p.x = x;
+    carAnimParent->transform().set_local_position(p);
+}
+
+// The swerve reads the smoothed frame time and the pull-back the plain one: a hitch in the frame
+// rate must not fling the body. Without a body or a steering curve the swerve could never reach;
+// it ends at once.
+platform::RoutineHandle CarAnimationMovement::SCAttack()
 {
     isSCA = true;
-    float prepare = prepareSeconds;
     cancelSCAAttack = false;
-    co_await platform::end_of_frame();
-
-    auto body_x = [this]() {
-        return carAnimParent ? carAnimParent->transform().local_position().x : 0.0f;
-    };
-    auto set_body_x = [this](float x) {
-        if (!carAnimParent)
-            return;
-        platform::vec3 p = carAnimParent->transform().local_position();
-        p.x = x;
-        carAnimParent->transform().set_local_position(p);
-    };
-
-    for (;;)
-    {
-        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, straightenFraction);
-        set_body_x(platform::lerp(body_x(), 0.0f, straightenFraction));
-        prepare -= world().time().smooth_delta_time();
-        co_await platform::end_of_frame();
-        if (prepare <= 0)
-            break;
-    }
-
-    // Without a body or a steering curve the swerve could never reach; it ends at once.
-    const bool can_swerve = carAnimParent && carAttackPattern.size() > 1;
-    if (!can_swerve)
-        platform::report_fault(*this, carAnimParent ? "carAttackPattern" : "carAnimParent",
-                               carAnimParent ? "no steering curve (element 1); no side attack"
-                                             : "no body to swerve; no side attack");
-    float phase = 0;
-    for (;;)
-    {
+    auto swerve = [this, phase = 0.0f, can_swerve = -1]() mutable {
+        if (can_swerve < 0)
+        {
+            can_swerve = carAnimParent && carAttackPattern.size() > 1;
+            if (!can_swerve)
+                platform::report_fault(*this, carAnimParent ? "carAttackPattern" : "carAnimParent",
+                                       carAnimParent
+                                           ? "no steering curve (element 1); no side attack"
+                                           : "no body to swerve; no side attack");
+        }
         const float smooth = world().time().smooth_delta_time();
         phase += smooth * (phase < swerveSlowPhase ? swerveSlowRate : swerveFastRate);
         yEulerAngle = can_swerve ? carAttackPattern[1].evaluate(phase) * swerveSteering : 0.0f;
         xMoveSpeed = phase < swerveSlowPhase ? swerveSlowXSpeed : swerveFastXSpeed;
-        if (!can_swerve || body_x() > swerveReach || cancelSCAAttack)
-        {
+        const bool done = !can_swerve || body_x() > swerveReach || cancelSCAAttack;
+        if (done)
             xMoveSpeed = 1;
-            co_await platform::end_of_frame();
-            break;
-        }
-        co_await platform::end_of_frame();
-    }
-
-    for (;;)
-    {
+        return done;
+    };
+    auto pull_back = [this] {
         yEulerAngle = platform::lerp(yEulerAngle, 0.0f, pullBackYaw);
         const float x = body_x() - pullBackSpeed * world().time().delta_time();
         set_body_x(x);
-        if (x <= 0)
-        {
-            set_body_x(0);
-            const float mean = bash_mean();
-            timerSCA = world().random().range(mean - bashSpread, mean + bashSpread);
-            animTime = 0;
-            isSCA = false;
-            co_return;
-        }
-        co_await platform::end_of_frame();
-    }
+        if (x > 0)
+            return false;
+        set_body_x(0);
+        const float mean = bash_mean();
+        timerSCA = world().random().range(mean - bashSpread, mean + bashSpread);
+        animTime = 0;
+        isSCA = false;
+        return true;
+    };
+    auto body = [this]() -> platform::Transform* {
+        return carAnimParent ? &carAnimParent->transform() : nullptr;
+    };
+    return start_routine(manoeuvre(
+        *this, [] { return true; }, body, yEulerAngle,
+        {prepareSeconds, straightenFraction, &platform::Time::smooth_delta_time}, std::move(swerve),
+        std::move(pull_back), [] {}, true));
 }
 } // namespace game

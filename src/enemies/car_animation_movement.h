@@ -75,7 +75,8 @@ private:
     void start() override;
     void update() override;
     void fixed_update() override;
-    platform::Routine side_attack();
+    float body_x() const;
+    void set_body_x(float x);
     float weave_value() const;
     float bash_mean();
     void set_body_yaw(float degrees);

@@ -5,6 +5,7 @@
 #include "damage/particle_manager.h"
 #include "enemies/car_animation_movement.h"
 #include "enemies/car_module_handler.h"
+#include "enemies/manoeuvre.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
@@ -149,157 +150,96 @@ float PlayerCarController::ram_time_step(float attack, float dt) const
     return dt * (attack < tuning.slowPhaseTime ? tuning.slowTimeRate : tuning.fastTimeRate);
 }
 
-bool PlayerCarController::straighten(float& prepare, float rate)
+// Every manoeuvre of the player's car lasts while the car has its frame. A bash or brake rams
+// until it ends.
+template <class Swerve, class Back>
+platform::Routine PlayerCarController::frame_manoeuvre(const Straighten& opening, Swerve swerve,
+                                                       Back back, bool rams)
 {
-    platform::Transform* f = frame();
-    yEulerAngle = platform::lerp(yEulerAngle, 0.0f, rate);
-    platform::vec3 p = f->local_position();
-    f->set_local_position({platform::lerp(p.x, 0.0f, rate), p.y, p.z});
-    prepare -= world().time().delta_time();
-    return prepare <= 0;
+    auto finish = [this, rams] {
+        if (rams)
+            isSCAttacking = false;
+        carAttackType = CarAttackType::None;
+    };
+    return manoeuvre(
+        *this, [this] { return frame() != nullptr; }, [this] { return frame(); }, yEulerAngle,
+        opening, std::move(swerve), std::move(back), std::move(finish));
 }
 
 platform::RoutineHandle PlayerCarController::SCAttack()
 {
-    return start_routine(side_attack());
+    const Tuning& t = tuning;
+    begin_ram(CarAttackType::Bash);
+    auto swerve = [this, &t, attack = 0.0f]() mutable {
+        attack += ram_time_step(attack, world().time().delta_time());
+        yEulerAngle = curve(kBashYawCurve, attack) * t.bashYawScale;
+        xMoveSpeed = attack < t.slowPhaseTime ? t.bashSlowDrift : t.bashFastDrift;
+        const bool done = frame()->local_position().x > t.bashReach || cancelSCAAttack;
+        if (done)
+            xMoveSpeed = t.bashReturnDrift;
+        return done;
+    };
+    auto back = [this, &t] {
+        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, t.bashReturnYawRate);
+        platform::Transform* f = frame();
+        platform::vec3 p = f->local_position();
+        p.x -= t.returnSpeed * world().time().delta_time();
+        f->set_local_position(p);
+        return p.x <= 0;
+    };
+    return start_routine(frame_manoeuvre({t.bashPrepareTime, t.straightenRate}, std::move(swerve),
+                                         std::move(back), true));
 }
 
 platform::RoutineHandle PlayerCarController::Dodge()
 {
-    return start_routine(dodge());
+    const Tuning& t = tuning;
+    carAttackType = CarAttackType::Dodge;
+    auto swerve = [this, &t, attack = 0.0f]() mutable {
+        attack += t.dodgeTimeRate * world().time().delta_time();
+        yEulerAngle = curve(kDodgeYawCurve, attack) * t.dodgeYawScale;
+        xMoveSpeed = t.dodgeDrift;
+        const bool done = frame()->local_position().x < t.dodgeReach;
+        if (done)
+            xMoveSpeed = t.dodgeRecoverDrift;
+        return done;
+    };
+    auto back = [this, &t] {
+        yEulerAngle = platform::lerp(yEulerAngle, t.dodgeRecoverYaw, t.dodgeRecoverYawRate);
+        if (!(frame()->local_position().x > t.dodgeOverX))
+            return false;
+        platform::log_info("Player Dodge Over......");
+        return true;
+    };
+    return start_routine(frame_manoeuvre({t.dodgePrepareTime, t.dodgeStraightenRate},
+                                         std::move(swerve), std::move(back), false));
 }
 
 platform::RoutineHandle PlayerCarController::BrakeAttack()
 {
-    return start_routine(brake_attack());
-}
-
-platform::RoutineHandle PlayerCarController::DodgeCartoonJump()
-{
-    return start_routine(dodge_cartoon_jump());
-}
-
-// The frame eases back to straight for `prepare` seconds, then holds one more frame.
-platform::Routine PlayerCarController::straighten_first(float prepare, float rate)
-{
-    while (frame() && !straighten(prepare, rate))
-        co_await platform::end_of_frame();
-    if (frame())
-        co_await platform::end_of_frame();
-}
-
-platform::Routine PlayerCarController::side_attack()
-{
-    const Tuning& t = tuning;
-    begin_ram(CarAttackType::Bash);
-    float attack = 0;
-    co_await start_routine(straighten_first(t.bashPrepareTime, t.straightenRate));
-    for (bool done = false; !done;)
-    {
-        platform::Transform* f = frame();
-        if (!f)
-            break;
-        const float dt = world().time().delta_time();
-        attack += ram_time_step(attack, dt);
-        yEulerAngle = curve(kBashYawCurve, attack) * t.bashYawScale;
-        xMoveSpeed = attack < t.slowPhaseTime ? t.bashSlowDrift : t.bashFastDrift;
-        done = f->local_position().x > t.bashReach || cancelSCAAttack;
-        if (done)
-            xMoveSpeed = t.bashReturnDrift;
-        co_await platform::end_of_frame();
-    }
-    for (;;)
-    {
-        platform::Transform* f = frame();
-        if (!f)
-            break;
-        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, t.bashReturnYawRate);
-        platform::vec3 p = f->local_position();
-        p.x -= t.returnSpeed * world().time().delta_time();
-        f->set_local_position(p);
-        if (p.x <= 0)
-            break;
-        co_await platform::end_of_frame();
-    }
-    isSCAttacking = false;
-    carAttackType = CarAttackType::None;
-}
-
-platform::Routine PlayerCarController::dodge()
-{
-    const Tuning& t = tuning;
-    carAttackType = CarAttackType::Dodge;
-    float attack = 0;
-    co_await start_routine(straighten_first(t.dodgePrepareTime, t.dodgeStraightenRate));
-    for (bool done = false; !done;)
-    {
-        platform::Transform* f = frame();
-        if (!f)
-            break;
-        attack += t.dodgeTimeRate * world().time().delta_time();
-        yEulerAngle = curve(kDodgeYawCurve, attack) * t.dodgeYawScale;
-        xMoveSpeed = t.dodgeDrift;
-        done = f->local_position().x < t.dodgeReach;
-        if (done)
-            xMoveSpeed = t.dodgeRecoverDrift;
-        co_await platform::end_of_frame();
-    }
-    for (;;)
-    {
-        platform::Transform* f = frame();
-        if (!f)
-            break;
-        yEulerAngle = platform::lerp(yEulerAngle, t.dodgeRecoverYaw, t.dodgeRecoverYawRate);
-        if (f->local_position().x > t.dodgeOverX)
-        {
-            platform::log_info("Player Dodge Over......");
-            break;
-        }
-        co_await platform::end_of_frame();
-    }
-    carAttackType = CarAttackType::None;
-}
-
-platform::Routine PlayerCarController::brake_attack()
-{
     const Tuning& t = tuning;
     begin_ram(CarAttackType::Brake);
-    float attack = 0;
-    co_await start_routine(straighten_first(t.brakePrepareTime, t.straightenRate));
-    for (bool done = false; !done;)
-    {
-        platform::Transform* f = frame();
-        if (!f)
-            break;
+    auto push = [this, &t, attack = 0.0f]() mutable {
         const float dt = world().time().delta_time();
         attack += ram_time_step(attack, dt);
+        platform::Transform* f = frame();
         platform::vec3 p = f->local_position();
         p.z += curve(kBrakePushCurve, attack) * t.brakePushScale * dt;
         f->set_local_position(p);
-        done = p.z > t.brakeReach;
-        if (done)
-            attack = t.brakeReturnTime;
-        co_await platform::end_of_frame();
-    }
-    for (;;)
-    {
+        return p.z > t.brakeReach;
+    };
+    auto back = [this, &t] {
         platform::Transform* f = frame();
-        if (!f)
-            break;
-        const float dt = world().time().delta_time();
-        attack -= dt;
         platform::vec3 p = f->local_position();
-        p.z -= t.returnSpeed * dt;
+        p.z -= t.returnSpeed * world().time().delta_time();
         f->set_local_position(p);
-        if (p.z < 0)
-            break;
-        co_await platform::end_of_frame();
-    }
-    isSCAttacking = false;
-    carAttackType = CarAttackType::None;
+        return p.z < 0;
+    };
+    return start_routine(frame_manoeuvre({t.brakePrepareTime, t.straightenRate}, std::move(push),
+                                         std::move(back), true));
 }
 
-platform::Routine PlayerCarController::dodge_cartoon_jump()
+platform::RoutineHandle PlayerCarController::DodgeCartoonJump()
 {
     carAttackType = CarAttackType::DodgeJump;
     platform::Rigidbody* body =
@@ -307,28 +247,23 @@ platform::Routine PlayerCarController::dodge_cartoon_jump()
     const uint32_t kept = body ? body->get_constraints() : 0;
     if (body)
         body->set_constraints(platform::kFreezeAll);
-    float height = 1;
-    float rate = 1;
-    for (int hop = 0; hop < 2; ++hop)
-    {
-        float jump = 0;
-        for (bool done = false; !done;)
-        {
+    auto hop = [this](float height, float rate) {
+        return Phase{[this, height, rate, jump = 0.0f]() mutable {
             platform::Transform* f = frame();
-            if (!f)
-                break;
             platform::vec3 p = f->local_position();
             f->set_local_position({p.x, curve(kHopHeightCurve, jump) * height, p.z});
             jump += world().time().delta_time() * curve(kHopRateCurve, jump) * rate;
-            done = jump > 1;
-            co_await platform::end_of_frame();
-        }
-        rate = tuning.secondHopSpeed;
-        height = tuning.secondHopHeight;
-    }
-    if (body && frame())
-        body->set_constraints(kept);
-    carAttackType = CarAttackType::None;
+            return jump > 1;
+        }};
+    };
+    auto land = [this, body, kept] {
+        if (body && frame())
+            body->set_constraints(kept);
+        carAttackType = CarAttackType::None;
+    };
+    return start_routine(each_frame_in_turn([this] { return frame() != nullptr; }, land, false,
+                                            hop(1, 1),
+                                            hop(tuning.secondHopHeight, tuning.secondHopSpeed)));
 }
 
 void PlayerCarController::fixed_update()

@@ -18,6 +18,7 @@
 namespace game
 {
 class CameraMovement;
+struct Straighten;
 class CarModuleHandler;
 class WeaponUpgradesData;
 
@@ -97,16 +98,12 @@ private:
     bool side_view() const;
     float curve(int element, float time) const;
     platform::Transform* frame() const;
-    // One frame of easing the yaw and the sideways offset home; true when the prepare time is up.
-    bool straighten(float& prepare, float rate);
     void begin_ram(CarAttackType kind); // a bash or brake: the frame's contacts ram from now on
     // The attack time of a bash or brake winds up slowly, then runs fast.
     float ram_time_step(float attack, float dt) const;
-    platform::Routine straighten_first(float prepare, float rate); // every manoeuvre's opening
-    platform::Routine side_attack();
-    platform::Routine dodge();
-    platform::Routine brake_attack();
-    platform::Routine dodge_cartoon_jump();
+    template <class Swerve, class Back>
+    platform::Routine frame_manoeuvre(const Straighten& opening, Swerve swerve, Back back,
+                                      bool rams);
 };
 
 class PlayerCarFrameCollision final : public platform::Component
