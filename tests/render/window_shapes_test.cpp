@@ -1,9 +1,12 @@
-// The real scenes in windows of every shape, rendered offscreen: on each screen (main menu, run
-// HUD, upgrade cards, end of the run, pause menu, settings) every button the player is meant to
-// press is inside the window and is what the real hit test finds at its centre.
+// The real scenes in windows of every shape, rendered offscreen: on each screen (main menu, rank
+// ladder, opponent search, run HUD, upgrade cards, end of the run, pause menu, settings) every
+// button the player is meant to press is inside the window's safe area and is what the real hit
+// test finds at its centre. And the window cannot be made smaller than the project allows.
 #include "flow/game_manager.h"
 #include "flow/pause_menu.h"
 #include "flow/slow_motion_manager.h"
+#include "meta/rank_ui_manager.h"
+#include "meta/screen_opener.h"
 #include "platform/anim/clip.h"
 #include "platform/app/window.h"
 #include "platform/audio/audio_clip.h"
@@ -13,13 +16,16 @@
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/render/gl_surface.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/interface.h"
 #include "progression/upgrade_cards_handler.h"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -34,6 +40,7 @@ constexpr int kMainMenu = 1, kRunScene = 2;
 struct Shape
 {
     int width, height;
+    int safe_left = 0, safe_bottom = 0, safe_right = 0, safe_top = 0; // a notched screen
 };
 
 // An object by its path from the scene root ("/Canvas/Menu"), shown or not.
@@ -94,9 +101,14 @@ protected:
         ASSERT_TRUE(backend_->attach(world_));
         ASSERT_EQ(backend_->width(), GetParam().width);
         ASSERT_EQ(backend_->height(), GetParam().height);
+        Screen::safe_left = GetParam().safe_left;
+        Screen::safe_bottom = GetParam().safe_bottom;
+        Screen::safe_right = GetParam().safe_right;
+        Screen::safe_top = GetParam().safe_top;
     }
     void TearDown() override
     {
+        Screen::safe_left = Screen::safe_bottom = Screen::safe_right = Screen::safe_top = 0;
         backend_.reset();
         disk_writer().flush();
         set_data_folder("");
@@ -111,40 +123,86 @@ protected:
             backend_->present(world_);
         }
     }
-    // Every shown button under `root` is on screen and hit at its centre; the frame is kept.
-    void check_screen(const std::string& screen, const std::string& root)
+    // The rectangle's corners lie inside the safe area.
+    static void expect_inside(const RectTransform& rect)
     {
-        SCOPED_TRACE(screen);
+        const Shape shape = GetParam();
+        const vec2 lo(shape.safe_left, shape.safe_bottom);
+        const vec2 hi(shape.width - shape.safe_right, shape.height - shape.safe_top);
+        for (int i = 0; i < 4; ++i)
+        {
+            const vec2 c = rect.screen_corners()[i];
+            EXPECT_TRUE(c.x >= lo.x - 0.5f && c.y >= lo.y - 0.5f && c.x <= hi.x + 0.5f &&
+                        c.y <= hi.y + 0.5f)
+                << "corner " << c.x << "," << c.y << " is outside the safe area";
+        }
+    }
+    // Keeps the frame as a PNG and lays the interface out as it was drawn.
+    Object* shown_screen(const std::string& screen, const std::string& root)
+    {
         const Shape shape = GetParam();
         const std::string png = std::string(GW_BINARY_DIR) + "/shape_" + screen + "_" +
                                 std::to_string(shape.width) + "x" + std::to_string(shape.height) +
                                 ".png";
         EXPECT_TRUE(backend_->screenshot(world_, png));
         Object* top = at_path(world_, root);
-        ASSERT_TRUE(top && top->active_in_hierarchy()) << root << " is not shown";
+        EXPECT_TRUE(top && top->active_in_hierarchy()) << root << " is not shown";
+        std::vector<InterfaceElement> elements;
+        InterfaceLayout::run(world_, vec2(shape.width, shape.height), elements);
+        return top && top->active_in_hierarchy() ? top : nullptr;
+    }
+    // Every shown button under `root` is in the safe area and hit at its centre.
+    void check_screen(const std::string& screen, const std::string& root)
+    {
+        SCOPED_TRACE(screen);
+        Object* top = shown_screen(screen, root);
+        ASSERT_TRUE(top);
         std::vector<Button*> buttons;
         collect_buttons(*top, buttons);
         ASSERT_FALSE(buttons.empty()) << root;
-        std::vector<InterfaceElement> elements;
-        InterfaceLayout::run(world_, vec2(shape.width, shape.height), elements);
         for (Button* b : buttons)
         {
             SCOPED_TRACE(b->object().name);
             const RectTransform* rect = b->object().get_component<RectTransform>();
             ASSERT_TRUE(rect);
-            for (int i = 0; i < 4; ++i)
-            {
-                const vec2 c = rect->screen_corners()[i];
-                EXPECT_TRUE(c.x >= -0.5f && c.y >= -0.5f && c.x <= shape.width + 0.5f &&
-                            c.y <= shape.height + 0.5f)
-                    << "corner " << c.x << "," << c.y << " is outside the window";
-            }
+            expect_inside(*rect);
             std::vector<Object*> hits;
             raycast_interface(world_, rect->screen_center(), hits);
             ASSERT_FALSE(hits.empty()) << "nothing is hit at its centre";
             EXPECT_EQ(hits.front()->get_component_in_parent<Button>(), b)
                 << "covered by " << hits.front()->name;
         }
+    }
+
+    // A screen without buttons (the opponent search): every picture and label of the named
+    // children is shown whole.
+    void check_pictures(const std::string& screen, const std::string& root,
+                        const std::vector<std::string>& parts)
+    {
+        SCOPED_TRACE(screen);
+        Object* top = shown_screen(screen, root);
+        ASSERT_TRUE(top);
+        for (const std::string& name : parts)
+        {
+            SCOPED_TRACE(name);
+            Object* part = at_path(world_, root + "/" + name);
+            ASSERT_TRUE(part && part->active_in_hierarchy());
+            expect_inside(*part->get_component<RectTransform>());
+        }
+    }
+    // The open copy of a menu screen, by the name of the button that opens it.
+    std::string open_screen(const std::string& button)
+    {
+        std::string error;
+        EXPECT_TRUE(click_interface_object(world_, button, error)) << error;
+        step(1);
+        std::vector<game::ScreenOpener*> openers;
+        world_.find_objects_of_type(openers);
+        for (game::ScreenOpener* o : openers)
+            if (o->opened)
+                return "/" + o->opened->parent()->name + "/" + o->opened->name;
+        ADD_FAILURE() << button << " opened no screen";
+        return "";
     }
 
     std::string folder_;
@@ -163,6 +221,21 @@ TEST_P(WindowShapes, EveryButtonIsOnScreenAndReachable)
     quit->set_active(true);
     step(1);
     check_screen("quit", "/MenuOverlay/QuitPanel");
+    quit->set_active(false);
+    step(1);
+
+    const std::string ladder = open_screen("LadderButton");
+    step(3, 0.3);
+    ASSERT_TRUE(game::RankUIManager::instance);
+    game::RankUIManager::instance->ActiveNextMatchButton(); // as at the end of its scroll
+    step(1);
+    check_screen("ladder", ladder);
+    std::string error;
+    ASSERT_TRUE(click_interface_object(world_, "CloseLadderButton", error)) << error;
+    step(1);
+    const std::string versus = open_screen("MatchButton");
+    step(3, 0.1);
+    check_pictures("versus", versus, {"Title", "YouCard", "VS", "RivalCard", "Searching"});
 
     ASSERT_TRUE(world_.load_scene_now(kRunScene));
     step(5, 0.3);
@@ -196,11 +269,64 @@ TEST_P(WindowShapes, EveryButtonIsOnScreenAndReachable)
     check_screen("end", "/Canvas/GameOverPanel");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapes,
-                         testing::Values(Shape{800, 450}, Shape{3840, 2160}, Shape{720, 1280},
-                                         Shape{450, 700}),
-                         [](const testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WindowShapes,
+    testing::Values(Shape{800, 450}, Shape{3840, 2160}, Shape{720, 1280}, Shape{450, 700},
+                    Shape{720, 1280, 0, 60, 0, 90}, Shape{1280, 720, 90, 0, 90, 0}),
+    [](const testing::TestParamInfo<Shape>& info) {
+        const Shape& s = info.param;
+        return std::to_string(s.width) + "x" + std::to_string(s.height) +
+               (s.safe_left + s.safe_bottom + s.safe_right + s.safe_top ? "_notched" : "");
+    });
+
+// The project's limit holds the window: dragging it smaller stops at the minimum, and a smaller
+// size asked for at the start (a chosen screenshot size) is kept rather than grown.
+TEST(WindowLimits, TheWindowCannotBeMadeSmallerThanTheProjectAllows)
+{
+    set_log_quiet(true);
+    WindowLimits limits;
+    std::string error;
+    ASSERT_TRUE(load_window_limits(kAssets + "/project.json", limits, error)) << error;
+    EXPECT_GE(limits.min_width, 400);
+    EXPECT_GE(limits.min_height, 400);
+    struct Case
+    {
+        int width, height;
+        glm::ivec2 smallest;
+    };
+    const Case cases[] = {
+        {1280, 720, {limits.min_width, limits.min_height}},
+        {limits.min_width - 50, 1280, {limits.min_width - 50, limits.min_height}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        BackendOptions options;
+        options.offscreen = true;
+        options.width = c.width;
+        options.height = c.height;
+        options.min_width = limits.min_width;
+        options.min_height = limits.min_height;
+        auto backend = WindowBackend::create(options, &error);
+        ASSERT_TRUE(backend) << error;
+        EXPECT_EQ(backend->surface().window_size(), glm::ivec2(c.width, c.height));
+        SDL_SetWindowSize(backend->surface().sdl_window(), 100, 100);
+        EXPECT_EQ(backend->surface().window_size(), c.smallest);
+    }
+}
+
+TEST(WindowLimits, AValueOutOfRangeNamesTheField)
+{
+    const std::string path = std::string(GW_BINARY_DIR) + "/window_bad_project.json";
+    {
+        std::ofstream out(path);
+        out << R"({"layers": ["Default"], "window": {"min_width": 20, "min_height": 450}})";
+    }
+    WindowLimits limits;
+    std::string error;
+    EXPECT_FALSE(load_window_limits(path, limits, error));
+    EXPECT_NE(error.find("min_width"), std::string::npos) << error;
+    EXPECT_NE(error.find("window_bad_project.json"), std::string::npos) << error;
+    EXPECT_EQ(limits.min_width, WindowLimits{}.min_width) << "nothing half-read is kept";
+    std::filesystem::remove(path);
+}
 } // namespace

@@ -207,6 +207,64 @@ TEST(InterfaceLayout, AnchorsPivotScaleAndMovedTransforms)
     EXPECT_EQ(corner->screen_corners()[2], vec2(640, 360));
 }
 
+// Insets of a notched screen: the canvas shrinks into what is left, edge anchors follow the safe
+// edges, and the hit test finds the buttons where they are drawn.
+TEST(InterfaceLayout, ScreenCanvasKeepsToTheSafeArea)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "shrinkToFit": true},
+                                        {"type": "RectTransform"}], "children": [
+        {"name": "TopRight", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+           "sizeDelta": [100, 50]}, {"type": "Image"}, {"type": "Button"}]},
+        {"name": "BottomLeft", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "sizeDelta": [100, 50]}, {"type": "Image"}, {"type": "Button"}]}]}]})"))
+        << hw.all_errors();
+    struct Case
+    {
+        int left, bottom, right, top;
+        vec2 top_right, bottom_left;
+    };
+    // A 1280 x 720 reference on a 1280 x 720 screen. With 80 + 40 taken from the width the safe
+    // area is 1160 wide: scale 1160 / 1280 shrinks the 100 x 50 buttons.
+    const float k = 1160.0f / 1280;
+    const Case cases[] = {{0, 0, 0, 0, {1280, 720}, {0, 0}},
+                          {80, 30, 40, 20, {1240, 700}, {80, 30}},
+                          {2000, 0, 0, 0, {1280, 720}, {0, 0}}}; // nothing left: ignored
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        Screen::safe_left = c.left;
+        Screen::safe_bottom = c.bottom;
+        Screen::safe_right = c.right;
+        Screen::safe_top = c.top;
+        std::vector<InterfaceElement> elements;
+        InterfaceLayout::run(hw.world, {1280, 720}, elements);
+        auto* tr = hw.world.find("TopRight")->get_component<RectTransform>();
+        auto* bl = hw.world.find("BottomLeft")->get_component<RectTransform>();
+        EXPECT_NEAR(tr->screen_corners()[2].x, c.top_right.x, 1e-3);
+        EXPECT_NEAR(tr->screen_corners()[2].y, c.top_right.y, 1e-3);
+        EXPECT_NEAR(bl->screen_corners()[0].x, c.bottom_left.x, 1e-3);
+        EXPECT_NEAR(bl->screen_corners()[0].y, c.bottom_left.y, 1e-3);
+        if (c.left == 80)
+        {
+            EXPECT_NEAR(tr->screen_corners()[2].x - tr->screen_corners()[0].x, 100 * k, 1e-3);
+        }
+        Screen::width = 1280;
+        Screen::height = 720;
+        for (Object* o : {&tr->object(), &bl->object()})
+        {
+            std::vector<Object*> hits;
+            raycast_interface(hw.world, o->get_component<RectTransform>()->screen_center(), hits);
+            ASSERT_FALSE(hits.empty());
+            EXPECT_EQ(hits.front(), o);
+        }
+    }
+    Screen::safe_left = Screen::safe_bottom = Screen::safe_right = Screen::safe_top = 0;
+}
+
 TEST(ImageFill, AmountIsClampedToZeroOne)
 {
     HeadlessWorld hw;

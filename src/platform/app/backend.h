@@ -17,6 +17,8 @@ struct BackendOptions
     int width = 1280;
     int height = 720;
     bool offscreen = false; // render without a display (headless screenshots)
+    int min_width = 450;    // window points the player cannot shrink the window below
+    int min_height = 450;
     std::string assets_dir;
 };
 

@@ -338,10 +338,20 @@ int run(const RunOptions& options)
         return 1;
     }
 
+    WindowLimits limits;
+    if (!load_window_limits(assets + "/project.json", limits, layer_error))
+    {
+        std::fprintf(stderr, "getaway: %s\n", layer_error.c_str());
+        set_log_recorder({});
+        return 1;
+    }
+
     // Backend: a window unless headless; headless screenshots need the offscreen renderer.
     BackendOptions bo;
     bo.width = opt.width;
     bo.height = opt.height;
+    bo.min_width = limits.min_width;
+    bo.min_height = limits.min_height;
     bo.assets_dir = assets;
     std::unique_ptr<FrameBackend> backend;
     bool headless = opt.headless;

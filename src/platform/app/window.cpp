@@ -2,7 +2,9 @@
 
 #include "platform/app/script.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/load_context.h"
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
@@ -15,10 +17,55 @@
 #include <SDL.h>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace platform
 {
+GW_RECORD(WindowLimits)
+{
+    GW_FIELD(min_width).min(200).max(4096);
+    GW_FIELD(min_height).min(200).max(4096);
+}
+
+bool load_window_limits(const std::string& project_path, WindowLimits& out, std::string& error)
+{
+    std::ifstream in(project_path);
+    if (!in)
+        return true; // no project settings: the defaults
+    nlohmann::json project;
+    try
+    {
+        project = nlohmann::json::parse(in, nullptr, true, true);
+    }
+    catch (const nlohmann::json::exception& e)
+    {
+        error = project_path + ": " + e.what();
+        return false;
+    }
+    if (!project.is_object() || !project.contains("window"))
+        return true;
+    LoadContext c;
+    c.file = project_path;
+    c.field_path = "window";
+    WindowLimits limits;
+    std::vector<std::string> faults;
+    if (load_record(project["window"], &limits, record_of<WindowLimits>(), c) && !c.failed())
+        check_fields(&limits, record_of<WindowLimits>(), project_path + ": window.", faults);
+    else
+        faults = c.errors();
+    if (!faults.empty())
+    {
+        error.clear();
+        for (const std::string& e : faults)
+            error += (error.empty() ? "" : "; ") + e;
+        return false;
+    }
+    out = limits;
+    return true;
+}
+
 std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,
                                                      std::string* error)
 {
@@ -26,6 +73,8 @@ std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& optio
     so.width = options.width;
     so.height = options.height;
     so.offscreen = options.offscreen;
+    so.min_width = options.min_width;
+    so.min_height = options.min_height;
     std::unique_ptr<WindowBackend> b(new WindowBackend());
     b->surface_ = GlSurface::create(so, error);
     if (!b->surface_)

@@ -51,6 +51,18 @@ private:
     std::chrono::steady_clock::time_point last_present_{};
 };
 
+// The project's window settings ("window" in project.json): the smallest window the player may
+// drag it to. Below it the interface's buttons no longer fit side by side, in either orientation.
+struct WindowLimits
+{
+    using gw_record_tag = void;
+    int min_width = 450; // window points
+    int min_height = 450;
+};
+// Reads the record from the project file into `out`; a file without it keeps the defaults. False
+// with a message naming the file and the field when it is malformed.
+bool load_window_limits(const std::string& project_path, WindowLimits& out, std::string& error);
+
 // A PNG path in `folder` (created when missing) named by the local date and time, that no file
 // holds yet: F12 screenshots never overwrite each other. Empty with the reason on a fault.
 std::string new_screenshot_path(const std::string& folder, std::string* error);

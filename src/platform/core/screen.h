@@ -8,6 +8,9 @@ struct Screen
 {
     static inline int width = 1280;
     static inline int height = 720;
+    // The part of the screen the interface may use, as pixels kept clear at each edge (a notch, a
+    // rounded corner). SDL 2 reports none for a window, so there the window is the safe area.
+    static inline int safe_left = 0, safe_bottom = 0, safe_right = 0, safe_top = 0;
 };
 
 struct Display

@@ -3,6 +3,7 @@
 #include "platform/render/gl.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,9 +62,10 @@ std::unique_ptr<GlSurface> GlSurface::create(const SurfaceOptions& options, std:
         return nullptr;
     }
     SDL_GL_MakeCurrent(s->window_, s->context_);
-    // Below this the interface's buttons no longer fit side by side, in either orientation.
-    if (!s->offscreen_)
-        SDL_SetWindowMinimumSize(s->window_, options.min_width, options.min_height);
+    // The player cannot drag the window smaller than this. A smaller window asked for (a chosen
+    // screenshot size) keeps its size: the limit then stops at it rather than growing it.
+    SDL_SetWindowMinimumSize(s->window_, std::max(1, std::min(options.min_width, options.width)),
+                             std::max(1, std::min(options.min_height, options.height)));
     s->vsync_ = !options.vsync; // so that the call below applies it
     s->set_vsync(options.vsync);
     return s;

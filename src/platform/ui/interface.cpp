@@ -1,5 +1,6 @@
 #include "platform/ui/interface.h"
 
+#include "platform/core/screen.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -19,6 +20,21 @@ bool is_nested_canvas(const Canvas& c)
         if (p->get_component<Canvas>())
             return true;
     return false;
+}
+
+// The safe area in pixels; insets that leave less than a pixel are ignored rather than turning
+// the canvas inside out.
+void safe_area(vec2 screen, vec2& lo, vec2& hi)
+{
+    lo = vec2(float(Screen::safe_left), float(Screen::safe_bottom));
+    hi = screen - vec2(float(Screen::safe_right), float(Screen::safe_top));
+    lo = glm::max(lo, vec2(0));
+    hi = glm::min(hi, screen);
+    if (hi.x - lo.x < 1 || hi.y - lo.y < 1)
+    {
+        lo = vec2(0);
+        hi = screen;
+    }
 }
 
 bool inside_quad(const vec2* q, vec2 p)
@@ -154,20 +170,24 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
             place(o, rect, *c, 1, &pose, false, out);
             continue;
         }
-        // Screen space: the canvas is the screen, in canvas units scaled to pixels.
-        float s = c->scale_factor(screen);
+        // Screen space: the canvas is the screen's safe area, in canvas units scaled to pixels,
+        // so whatever anchors to its edges stays clear of a notch.
+        vec2 lo, hi;
+        safe_area(screen, lo, hi);
+        const vec2 area = hi - lo;
+        float s = c->scale_factor(area);
         if (rect)
         {
-            rect->size_ = screen / s;
+            rect->size_ = area / s;
             rect->pivot = {0.5f, 0.5f};
         }
-        vec3 centre(screen * 0.5f, 0);
+        vec3 centre((lo + hi) * 0.5f, 0);
         if (o.transform().position() != centre)
             o.transform().set_position(centre);
         o.transform().set_rotation(quat(1, 0, 0, 0));
         if (o.transform().lossy_scale() != vec3(s, s, 1))
             o.transform().set_local_scale({s, s, 1});
-        place(o, rect, *c, s, nullptr, screen.y > screen.x, out);
+        place(o, rect, *c, s, nullptr, area.y > area.x, out);
     }
 }
 
