@@ -24,6 +24,7 @@
 #include "platform/physics/layer_mask.h"
 #include "platform/render/gl.h"
 #include "platform/ui/font.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/interface.h"
 
 #include <CLI/CLI.hpp>
@@ -330,6 +331,15 @@ int run(const RunOptions& options)
                           });
     AudioClipLibrary::shared().set_assets_dir(assets);
     set_clip_folder(assets + "/anim");
+    // An assets folder without icons draws sprites only; a damaged icon file stops the start.
+    set_icon_file(assets + "/icons.json");
+    if (std::string icon_error; std::filesystem::exists(assets + "/icons.json") &&
+                                !IconSet::shared().load(assets + "/icons.json", icon_error))
+    {
+        std::fprintf(stderr, "getaway: %s\n", icon_error.c_str());
+        set_log_recorder({});
+        return 1;
+    }
     std::string layer_error;
     if (!load_project_layers(assets + "/project.json", layer_error))
     {

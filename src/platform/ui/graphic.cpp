@@ -1,6 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include "platform/core/world.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/sprites.h"
 
 namespace platform
@@ -49,9 +50,14 @@ const Sprite* Image::sprite_data() const
     return sprite.empty() ? nullptr : SpriteAtlas::builtin().find(sprite);
 }
 
+const Icon* Image::icon_data() const
+{
+    return sprite.empty() ? nullptr : IconSet::shared().find(sprite);
+}
+
 void Image::awake()
 {
-    if (!sprite.empty() && !sprite_data())
+    if (!sprite.empty() && !sprite_data() && !icon_data())
         report_fault(*this, "sprite", "unknown sprite \"" + sprite + "\"");
 }
 } // namespace platform

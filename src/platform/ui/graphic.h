@@ -1,5 +1,5 @@
-// Interface graphics: images (a sprite or plain colour, simple, sliced or filled) and text labels.
-// Both can be pointer targets (raycastTarget).
+// Interface graphics: images (an icon, a sprite or plain colour, simple, sliced or filled) and text
+// labels. Both can be pointer targets (raycastTarget).
 #pragma once
 
 #include "platform/core/color.h"
@@ -11,13 +11,14 @@
 namespace platform
 {
 struct Sprite;
+struct Icon;
 
 class Image final : public Component
 {
 public:
     GW_ENUM(Type, Simple, Sliced, Filled);
     GW_ENUM(FillMethod, Horizontal, Vertical, Radial360);
-    std::string sprite; // a built-in sprite name; empty draws plain colour
+    std::string sprite; // an icon's or a built-in sprite's name; empty draws plain colour
     Color color{1, 1, 1, 1};
     Type imageType = Type::Simple; // "type" names the component in data
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -27,7 +28,8 @@ public:
 
     float fill_amount() const;
     void set_fill_amount(float v);
-    const Sprite* sprite_data() const; // null for plain colour or an unknown name
+    const Sprite* sprite_data() const; // null for plain colour, an icon or an unknown name
+    const Icon* icon_data() const;     // null unless the name is an icon's
 
 private:
     void awake() override;

@@ -4,6 +4,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/sprites.h"
 
 #include <algorithm>
@@ -23,6 +24,19 @@ vec2 at(const vec2* c, float u, float v)
 Color multiply(Color a, Color b)
 {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// A filled image's fill on the quad; false when nothing of it shows.
+bool fill(const Image& img, UiQuad& q)
+{
+    if (img.imageType != Image::Type::Filled)
+        return true;
+    q.filled = true;
+    q.fill_amount = img.fill_amount();
+    q.fill_method = img.fillMethod == Image::FillMethod::Horizontal ? FillMethod::Horizontal
+                    : img.fillMethod == Image::FillMethod::Vertical ? FillMethod::Vertical
+                                                                    : FillMethod::Radial;
+    return q.fill_amount > 0;
 }
 } // namespace
 
@@ -91,17 +105,50 @@ void InterfaceRenderer::draw_focus()
     }
 }
 
+// An icon keeps its square in the middle of the rectangle; each layer is a distance field drawn
+// through the text path, so its edges stay sharp at any size.
+void InterfaceRenderer::draw_icon(const InterfaceElement& e, const Icon& icon, Color color)
+{
+    const vec2 size = e.rect->rect_size();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    const vec2* c = e.rect->screen_corners();
+    const float fu = size.x > size.y ? size.y / size.x : 1,
+                fv = size.y > size.x ? size.x / size.y : 1;
+    UiQuad q;
+    q.text = true;
+    q.corners[0] = at(c, 0.5f - fu / 2, 0.5f - fv / 2);
+    q.corners[1] = at(c, 0.5f + fu / 2, 0.5f - fv / 2);
+    q.corners[2] = at(c, 0.5f + fu / 2, 0.5f + fv / 2);
+    q.corners[3] = at(c, 0.5f - fu / 2, 0.5f + fv / 2);
+    if (!fill(*e.image, q))
+        return;
+    IconSet& icons = IconSet::shared();
+    const TexturePtr& atlas = icons.atlas(); // bakes on the first icon drawn
+    for (const IconLayer& l : icon.layers)
+    {
+        q.color = multiply(color, l.color);
+        q.uv = l.uv;
+        batch_->add(q, atlas);
+    }
+}
+
 void InterfaceRenderer::draw_image(const InterfaceElement& e)
 {
     const Image& img = *e.image;
     const SpriteAtlas& atlas = SpriteAtlas::builtin();
-    const Sprite* sprite = img.sprite_data();
-    const Sprite& s = sprite ? *sprite : atlas.white();
     Color color = img.color;
     if (const Button* b = e.object->get_component<Button>(); b && b->enabled())
         color = multiply(color, b->state_color());
     if (color.a <= 0)
         return;
+    if (const Icon* icon = img.icon_data())
+    {
+        draw_icon(e, *icon, color);
+        return;
+    }
+    const Sprite* sprite = img.sprite_data();
+    const Sprite& s = sprite ? *sprite : atlas.white();
     vec2 corners[4];
     std::copy_n(e.rect->screen_corners(), 4, corners);
     vec2 size = e.rect->rect_size();
@@ -169,16 +216,8 @@ void InterfaceRenderer::draw_image(const InterfaceElement& e)
     }
     std::copy_n(corners, 4, q.corners);
     q.uv = s.uv;
-    if (img.imageType == Image::Type::Filled)
-    {
-        q.filled = true;
-        q.fill_amount = img.fill_amount();
-        q.fill_method = img.fillMethod == Image::FillMethod::Horizontal ? FillMethod::Horizontal
-                        : img.fillMethod == Image::FillMethod::Vertical ? FillMethod::Vertical
-                                                                        : FillMethod::Radial;
-        if (q.fill_amount <= 0)
-            return;
-    }
+    if (!fill(img, q))
+        return;
     batch_->add(q, atlas.texture());
 }
 

@@ -1,6 +1,6 @@
-// Draws the laid-out interface over the scene: images (simple, sliced, filled) and text, with a
-// button's state tint on its image, and the game controller's focus frame. Needs a GL context; the
-// window backend adds it as an overlay.
+// Draws the laid-out interface over the scene: images (simple, sliced, filled, vector icons) and
+// text, with a button's state tint on its image, and the game controller's focus frame. Needs a GL
+// context; the window backend adds it as an overlay.
 #pragma once
 
 #include "platform/ui/font.h"
@@ -25,6 +25,7 @@ private:
     {
     }
     void draw_image(const InterfaceElement& e);
+    void draw_icon(const InterfaceElement& e, const struct Icon& icon, Color color);
     void draw_text(const InterfaceElement& e);
     void draw_focus(); // the game controller's focus frame, on top of everything
     World& world_;

@@ -2,6 +2,7 @@
 #include "platform/ui/sprites.h"
 
 #include "platform/core/parallel.h"
+#include "platform/ui/shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@ namespace platform
 {
 namespace
 {
+using namespace shapes;
 constexpr int kAtlas = 1024;
 constexpr int kCell = 128;
 
@@ -20,41 +22,6 @@ constexpr int kCell = 128;
 // Shapes live in a unit cell: (0, 0) bottom-left, (1, 1) top-right. Each is a signed distance
 // (negative inside) so that edges get one pixel of anti-aliasing.
 using Shape = std::function<float(glm::vec2)>;
-
-float circle(glm::vec2 p, glm::vec2 c, float r)
-{
-    return glm::length(p - c) - r;
-}
-
-float box(glm::vec2 p, glm::vec2 c, glm::vec2 half, float radius = 0)
-{
-    glm::vec2 q = glm::abs(p - c) - half + radius;
-    return glm::length(glm::max(q, 0.0f)) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-}
-
-float segment(glm::vec2 p, glm::vec2 a, glm::vec2 b, float r)
-{
-    glm::vec2 pa = p - a, ba = b - a;
-    float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
-    return glm::length(pa - ba * h) - r;
-}
-
-// Convex or not: even-odd inside test with the distance to the nearest edge.
-float polygon(glm::vec2 p, const std::vector<glm::vec2>& v)
-{
-    float d = glm::dot(p - v[0], p - v[0]);
-    bool inside = false;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-    {
-        glm::vec2 e = v[j] - v[i], w = p - v[i];
-        glm::vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-        d = std::min(d, glm::dot(b, b));
-        if ((v[i].y > p.y) != (v[j].y > p.y) &&
-            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
-            inside = !inside;
-    }
-    return inside ? -std::sqrt(d) : std::sqrt(d);
-}
 
 std::vector<glm::vec2> star_points(glm::vec2 c, float outer, float inner, int n)
 {
@@ -67,15 +34,6 @@ std::vector<glm::vec2> star_points(glm::vec2 c, float outer, float inner, int n)
         v.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
     }
     return v;
-}
-
-float unite(float a, float b)
-{
-    return std::min(a, b);
-}
-float subtract(float a, float b)
-{
-    return std::max(a, -b);
 }
 
 struct Painter
@@ -196,20 +154,6 @@ std::vector<Recipe> recipes()
                  },
                  kWhite);
          }},
-        {"coin",
-         1,
-         1,
-         {},
-         [c](const Painter& p) {
-             p.fill([c](glm::vec2 q) { return circle(q, c, 0.46f); }, {1.0f, 0.78f, 0.16f, 1});
-             p.fill([c](glm::vec2 q) { return std::abs(circle(q, c, 0.34f)) - 0.035f; },
-                    {0.88f, 0.6f, 0.08f, 1});
-             p.fill(
-                 [](glm::vec2 q) {
-                     return box(q, {0.5f, 0.5f}, {0.07f, 0.2f}, 0.03f);
-                 },
-                 {0.88f, 0.6f, 0.08f, 1});
-         }},
         {"heart",
          1,
          1,
@@ -231,27 +175,6 @@ std::vector<Recipe> recipes()
          [c](const Painter& p) {
              auto pts = star_points({0.5f, 0.47f}, 0.47f, 0.2f, 5);
              p.fill([pts](glm::vec2 q) { return polygon(q, pts); }, kWhite);
-         }},
-        {"lock",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     return std::abs(box(q, {0.5f, 0.62f}, {0.17f, 0.2f}, 0.17f)) - 0.06f;
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return box(q, {0.5f, 0.36f}, {0.3f, 0.24f}, 0.06f);
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return segment(q, {0.5f, 0.3f}, {0.5f, 0.42f}, 0.05f);
-                 },
-                 kShade);
          }},
         {"gear",
          1,
@@ -328,153 +251,6 @@ std::vector<Recipe> recipes()
                                         segment(q, {0.8f, 0.35f}, {0.8f, 0.65f}, 0.035f)),
                                   unite(segment(q, {0.08f, 0.42f}, {0.08f, 0.58f}, 0.03f),
                                         segment(q, {0.92f, 0.42f}, {0.92f, 0.58f}, 0.03f)));
-                 },
-                 kWhite);
-         }},
-        {"pistol",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float slide = box(q, {0.5f, 0.62f}, {0.36f, 0.1f}, 0.03f);
-                     float grip = polygon(
-                         q, {{0.2f, 0.55f}, {0.42f, 0.55f}, {0.36f, 0.18f}, {0.14f, 0.18f}});
-                     float guard = std::abs(circle(q, {0.47f, 0.48f}, 0.08f)) - 0.025f;
-                     return unite(unite(slide, grip), std::max(guard, q.y - 0.52f));
-                 },
-                 kWhite);
-         }},
-        {"ice",
-         1,
-         1,
-         {},
-         [c](const Painter& p) {
-             p.fill(
-                 [c](glm::vec2 q) {
-                     float d = 1e9f;
-                     for (int i = 0; i < 3; ++i)
-                     {
-                         float a = glm::pi<float>() * float(i) / 3 + glm::pi<float>() / 2;
-                         glm::vec2 dir(std::cos(a), std::sin(a));
-                         d = std::min(d, segment(q, c - dir * 0.42f, c + dir * 0.42f, 0.045f));
-                         for (float s : {-1.0f, 1.0f})
-                         {
-                             glm::vec2 tip = c + dir * 0.28f * s;
-                             glm::vec2 side(-dir.y, dir.x);
-                             d = std::min(d,
-                                          segment(q, tip, tip + (dir * s + side) * 0.1f, 0.035f));
-                             d = std::min(d,
-                                          segment(q, tip, tip + (dir * s - side) * 0.1f, 0.035f));
-                         }
-                     }
-                     return d;
-                 },
-                 kWhite);
-         }},
-        {"flame",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float base = circle(q, {0.5f, 0.36f}, 0.26f);
-                     float tip = polygon(q, {{0.26f, 0.4f}, {0.5f, 0.95f}, {0.74f, 0.4f}});
-                     return unite(base, tip);
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return unite(circle(q, {0.5f, 0.32f}, 0.13f),
-                                  polygon(q, {{0.38f, 0.34f}, {0.5f, 0.66f}, {0.62f, 0.34f}}));
-                 },
-                 kShade);
-         }},
-        {"dodge",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float shaft = segment(q, {0.2f, 0.2f}, {0.55f, 0.6f}, 0.07f);
-                     float head = polygon(q, {{0.42f, 0.72f}, {0.85f, 0.85f}, {0.72f, 0.42f}});
-                     return unite(shaft, head);
-                 },
-                 kWhite);
-         }},
-        {"bomb",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill([](glm::vec2 q) { return circle(q, {0.45f, 0.42f}, 0.32f); }, kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return box(q, {0.66f, 0.72f}, {0.08f, 0.08f}, 0.02f);
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return segment(q, {0.7f, 0.78f}, {0.82f, 0.9f}, 0.025f);
-                 },
-                 kShade);
-             p.fill([](glm::vec2 q) { return circle(q, {0.35f, 0.52f}, 0.07f); }, kShade);
-         }},
-        {"bash",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float fist = box(q, {0.45f, 0.5f}, {0.22f, 0.2f}, 0.08f);
-                     float lines = unite(segment(q, {0.75f, 0.35f}, {0.92f, 0.3f}, 0.03f),
-                                         unite(segment(q, {0.75f, 0.5f}, {0.95f, 0.5f}, 0.03f),
-                                               segment(q, {0.75f, 0.65f}, {0.92f, 0.7f}, 0.03f)));
-                     return unite(fist, lines);
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return unite(segment(q, {0.3f, 0.55f}, {0.6f, 0.55f}, 0.015f),
-                                  segment(q, {0.3f, 0.45f}, {0.6f, 0.45f}, 0.015f));
-                 },
-                 kShade);
-         }},
-        {"shield",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     return unite(box(q, {0.5f, 0.68f}, {0.34f, 0.2f}, 0.04f),
-                                  polygon(q, {{0.16f, 0.6f}, {0.84f, 0.6f}, {0.5f, 0.06f}}));
-                 },
-                 kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return unite(box(q, {0.5f, 0.66f}, {0.06f, 0.16f}),
-                                  box(q, {0.5f, 0.62f}, {0.18f, 0.05f}));
-                 },
-                 kShade);
-         }},
-        {"drone",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float body = box(q, {0.5f, 0.45f}, {0.14f, 0.1f}, 0.05f);
-                     float arms = unite(segment(q, {0.22f, 0.62f}, {0.78f, 0.62f}, 0.03f),
-                                        segment(q, {0.5f, 0.5f}, {0.5f, 0.62f}, 0.03f));
-                     float rotors = unite(box(q, {0.22f, 0.68f}, {0.16f, 0.03f}, 0.03f),
-                                          box(q, {0.78f, 0.68f}, {0.16f, 0.03f}, 0.03f));
-                     return unite(unite(body, arms), rotors);
                  },
                  kWhite);
          }},
@@ -672,63 +448,6 @@ std::vector<Recipe> recipes()
                      return std::abs(box(q, c, {0.44f, 0.44f}, 0.17f)) - 0.012f;
                  },
                  kShade);
-         }},
-        {"machine_gun",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     float body = box(q, {0.42f, 0.58f}, {0.3f, 0.09f}, 0.03f);
-                     float grip =
-                         polygon(q, {{0.2f, 0.52f}, {0.34f, 0.52f}, {0.3f, 0.22f}, {0.16f, 0.22f}});
-                     float mag = box(q, {0.5f, 0.4f}, {0.06f, 0.12f}, 0.02f);
-                     return unite(unite(body, grip), mag);
-                 },
-                 kWhite);
-             for (int i = 0; i < 3; ++i)
-                 p.fill(
-                     [i](glm::vec2 q) {
-                         float y = 0.52f + 0.06f * float(i);
-                         return segment(q, {0.74f, y}, {0.9f, y}, 0.018f);
-                     },
-                     kShade);
-         }},
-        {"sticky_bomb",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill([](glm::vec2 q) { return circle(q, {0.5f, 0.5f}, 0.28f); }, kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     float a = unite(circle(q, {0.34f, 0.2f}, 0.06f),
-                                     box(q, {0.34f, 0.28f}, {0.04f, 0.08f}, 0.02f));
-                     float b = unite(circle(q, {0.6f, 0.15f}, 0.07f),
-                                     box(q, {0.6f, 0.25f}, {0.045f, 0.1f}, 0.02f));
-                     return unite(a, b);
-                 },
-                 kShade);
-             p.fill([](glm::vec2 q) { return circle(q, {0.4f, 0.6f}, 0.07f); }, kShade);
-         }},
-        {"fl_bomb",
-         1,
-         1,
-         {},
-         [](const Painter& p) {
-             p.fill(
-                 [](glm::vec2 q) {
-                     return std::abs(circle(q, {0.5f, 0.5f}, 0.4f)) - 0.03f;
-                 },
-                 kShade);
-             p.fill([](glm::vec2 q) { return circle(q, {0.5f, 0.44f}, 0.22f); }, kWhite);
-             p.fill(
-                 [](glm::vec2 q) {
-                     return unite(box(q, {0.5f, 0.7f}, {0.05f, 0.06f}, 0.01f),
-                                  polygon(q, {{0.6f, 0.86f}, {0.68f, 0.74f}, {0.56f, 0.76f}}));
-                 },
-                 kWhite);
          }},
         {"gradient_v",
          1,
