@@ -433,3 +433,34 @@ TEST(Roster, EveryNormalCarsSideAttackEndsAtAnyFrameRate)
             EXPECT_FALSE(m->isSCA) << "and ends within ten seconds";
         }
 }
+
+// A hit flashes a part by squashing it for a moment; the clip's keys are the part's own size, so
+// a bonnet or a door that was hit once must come back to that size, not to the unit scale (a
+// stretched bonnet stands in front of the headlights and takes every shot meant for them).
+TEST(Roster, EveryPartComesBackToItsOwnSizeAfterAHitFlash)
+{
+    for (const char* prefab : kRoster)
+    {
+        SCOPED_TRACE(prefab);
+        Shipped s(prefab);
+        ASSERT_TRUE(s.unit);
+        s.world.frame(1.0 / 60);
+        std::vector<DMPartDamageHandler*> parts;
+        s.unit->get_components_in_children(parts);
+        std::vector<std::pair<DMPartDamageHandler*, vec3>> flashed;
+        for (DMPartDamageHandler* p : parts)
+            if (p->partDamageAnimation)
+                flashed.emplace_back(p, p->transform().local_scale());
+        ASSERT_FALSE(flashed.empty());
+        for (auto& [part, size] : flashed)
+            part->DamagePart(1, nullptr, false);
+        for (int i = 0; i < 30; ++i)
+            s.world.frame(1.0 / 60);
+        for (auto& [part, size] : flashed)
+        {
+            const vec3 now = part->transform().local_scale();
+            EXPECT_NEAR(now.y, size.y, 1e-4f) << part->object().name;
+            EXPECT_NEAR(now.x, size.x, 1e-4f) << part->object().name;
+        }
+    }
+}
