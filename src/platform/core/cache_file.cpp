@@ -41,15 +41,14 @@ uint64_t cache_hash(const void* bytes, size_t size, uint64_t h)
 
 bool read_cache_file(const std::string& path, size_t max_bytes, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    out.assign(max_bytes + 1, '\0');
-    in.read(out.data(), std::streamsize(out.size()));
-    const auto got = size_t(in.gcount());
-    if (got > max_bytes || in.bad())
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > max_bytes || !in.seekg(0))
         return false;
-    out.resize(got);
-    return true;
+    out.resize(size_t(size));
+    // A file that shrinks while it is read is one some other game is writing: not ours to use.
+    return in.read(out.data(), size).gcount() == size;
 }
 } // namespace platform
