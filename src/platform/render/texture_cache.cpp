@@ -1,5 +1,7 @@
 #include "platform/render/texture_cache.h"
 
+#include "platform/core/parallel.h"
+
 #include <algorithm>
 #include <stb_image_resize.h>
 #include <vector>
@@ -8,6 +10,25 @@ namespace platform
 {
 namespace
 {
+// One level from the one above, box filtered. A big level is filtered in bands of rows on a few
+// threads (each band maps to its own rows above, so the result is the same as in one piece).
+void halve(const uint8_t* above, int w, int h, uint8_t* out, int nw, int nh)
+{
+    constexpr int kBandRows = 32;
+    constexpr size_t kBandedPixels = 256 * 256;
+    const int bands =
+        size_t(nw) * size_t(nh) < kBandedPixels ? 1 : (nh + kBandRows - 1) / kBandRows;
+    const int rows = bands == 1 ? nh : kBandRows;
+    run_in_parallel(size_t(bands), [&](size_t b) {
+        const int r0 = int(b) * rows, r1 = std::min(nh, r0 + rows);
+        stbir_resize_region(above, w, h, 0, out + size_t(r0) * size_t(nw) * 4, nw, r1 - r0, 0,
+                            STBIR_TYPE_UINT8, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                            STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_FILTER_BOX,
+                            STBIR_COLORSPACE_LINEAR, nullptr, 0, float(r0) / float(nh), 1,
+                            float(r1) / float(nh));
+    });
+}
+
 // Every level below the first, each a box-filtered half of the one above. Made here rather than
 // by glGenerateMipmap: on the software renderer that call first compiles a blit shader, a tenth of
 // a second at launch, for the same box filter.
@@ -21,9 +42,7 @@ void upload_smaller_levels(const Bitmap& image)
         const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
         std::vector<uint8_t>& level = levels[n % 2];
         level.resize(size_t(nw) * size_t(nh) * 4);
-        stbir_resize_uint8_generic(above, w, h, 0, level.data(), nw, nh, 0, 4,
-                                   STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
-                                   STBIR_COLORSPACE_LINEAR, nullptr);
+        halve(above, w, h, level.data(), nw, nh);
         glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      level.data());
         above = level.data();
