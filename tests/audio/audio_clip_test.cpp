@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -60,6 +61,45 @@ TEST(AudioClipLibrary, RecipeFaultsNameTheClipAndField)
         EXPECT_FALSE(AudioClipLibrary::shared().synthesise(nlohmann::json::parse(text), error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+// A scene waits only for its own sounds: a recipe is made when its clip is first asked for, and a
+// recipes file that cannot be read says so for every clip asked of it.
+TEST(AudioClipLibrary, MakesEachRecipeWhenItsClipIsFirstLoaded)
+{
+    const std::string dir = ::testing::TempDir() + "/gw_lazy_recipes";
+    std::filesystem::create_directories(dir + "/sounds");
+    AudioClipLibrary& lib = AudioClipLibrary::shared();
+    auto write_recipes = [&](const char* text) {
+        std::ofstream(dir + "/sounds/synth.json") << text;
+    };
+    write_recipes(R"({"lazy_a": {"kind": "noise", "duration": 0.1},
+                      "lazy_b": {"kind": "noise", "duration": 0.2},
+                      "lazy_bad": {"kind": "bell"}})");
+    lib.set_assets_dir(dir);
+    std::string error;
+    AudioClipRef a = lib.load("lazy_a", error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_FALSE(lib.find("lazy_b"));
+    AudioClipRef b = lib.load("lazy_b", error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_NEAR(b->length(), 0.2f, 1e-3f);
+    EXPECT_EQ(lib.load("lazy_a", error), a);
+    EXPECT_FALSE(lib.load("lazy_bad", error));
+    EXPECT_NE(error.find("synth.json: lazy_bad: kind"), std::string::npos) << error;
+
+    write_recipes("{ not json");
+    lib.set_assets_dir(dir);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        error.clear();
+        EXPECT_FALSE(lib.load("lazy_c", error));
+        EXPECT_NE(error.find("synth.json: "), std::string::npos) << error;
+        EXPECT_EQ(error.find("unknown sound clip"), std::string::npos) << error;
+    }
+    lib.set_assets_dir("assets");
+    std::filesystem::remove_all(dir);
 }
 
 // A 16-bit PCM WAV file of the given frames.

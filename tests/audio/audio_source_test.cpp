@@ -38,8 +38,9 @@ TEST(AudioSource, VolumeZeroMakesPlayOnceSilentInTheHeadlessMixer)
 {
     Sources s;
     s.music->stop();
-    AudioClipRef coin = AudioClipLibrary::shared().find("coin");
-    ASSERT_TRUE(coin);
+    std::string error;
+    AudioClipRef coin = AudioClipLibrary::shared().load("coin", error);
+    ASSERT_TRUE(coin) << error;
     s.fx->play_one_shot(coin, 1);
     EXPECT_EQ(s.peak_of_frame(), 0);
     EXPECT_EQ(AudioSystem::of(s.w.world).mixer().active_voices(), 1); // silent, not skipped

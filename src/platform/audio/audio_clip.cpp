@@ -45,23 +45,55 @@ const AudioClip* AudioClipLibrary::get(AudioClipRef ref) const
     return ref.id_ && ref.id_ <= clips_.size() ? clips_[ref.id_ - 1].get() : nullptr;
 }
 
+AudioClipLibrary::AudioClipLibrary() = default;
+AudioClipLibrary::~AudioClipLibrary() = default;
+
+void AudioClipLibrary::set_assets_dir(std::string dir)
+{
+    assets_dir_ = std::move(dir);
+    recipes_read_ = false;
+    recipes_.reset();
+    recipes_error_.clear();
+}
+
 AudioClipRef AudioClipLibrary::load(std::string_view name, std::string& error)
 {
     if (AudioClipRef known = find(name))
         return known;
-    if (!recipes_made_)
+    const std::string recipes_file = assets_dir_ + "/sounds/synth.json";
+    if (!recipes_read_)
     {
-        recipes_made_ = true;
-        std::string recipes = assets_dir_ + "/sounds/synth.json";
-        if (std::ifstream(recipes) && !synthesise_file(recipes, error))
-            return {};
-        if (AudioClipRef made = find(name))
-            return made;
+        recipes_read_ = true;
+        if (std::ifstream in{recipes_file})
+            try
+            {
+                auto j = std::make_unique<nlohmann::json>(
+                    nlohmann::json::parse(in, nullptr, true, true));
+                if (j->is_object())
+                    recipes_ = std::move(j);
+                else
+                    recipes_error_ =
+                        recipes_file + ": sound recipes: needs an object of name -> recipe";
+            }
+            catch (const nlohmann::json::exception& e)
+            {
+                recipes_error_ = recipes_file + ": " + e.what();
+            }
     }
+    if (recipes_)
+        if (auto recipe = recipes_->find(name); recipe != recipes_->end())
+        {
+            if (!synthesise(nlohmann::json{{recipe.key(), recipe.value()}}, error))
+            {
+                error = recipes_file + ": " + error;
+                return {};
+            }
+            return find(name);
+        }
     std::string file(name);
     if (file.size() < 4 || file.compare(file.size() - 4, 4, ".wav") != 0)
     {
-        error = "unknown sound clip \"" + file + "\"";
+        error = recipes_error_.empty() ? "unknown sound clip \"" + file + "\"" : recipes_error_;
         return {};
     }
     // Data names a file inside the assets folder only.

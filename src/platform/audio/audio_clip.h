@@ -48,19 +48,18 @@ class AudioClipLibrary
 {
 public:
     static AudioClipLibrary& shared();
+    AudioClipLibrary();
+    ~AudioClipLibrary();
 
-    void set_assets_dir(std::string dir)
-    {
-        assets_dir_ = std::move(dir);
-        recipes_made_ = false;
-    }
+    void set_assets_dir(std::string dir);
     const std::string& assets_dir() const { return assets_dir_; }
 
     // A name already present keeps its first clip: clips never change, voices may be playing one.
     AudioClipRef add(AudioClip clip);
-    AudioClipRef find(std::string_view name) const; // none when unknown
-    // A known name, else a ".wav" path under the assets folder loaded now. The recipes of
-    // sounds/synth.json in the assets folder are made on the first call. Fails with `error`.
+    AudioClipRef find(std::string_view name) const; // none when unknown, or not yet made
+    // A known name, else a recipe of sounds/synth.json in the assets folder (read on the first
+    // call; each clip is made when first asked for, so a scene waits only for its own sounds),
+    // else a ".wav" path under the assets folder loaded now. Fails with `error`.
     AudioClipRef load(std::string_view name, std::string& error);
     const AudioClip* get(AudioClipRef ref) const;
 
@@ -70,7 +69,9 @@ public:
 
 private:
     std::string assets_dir_ = "assets";
-    bool recipes_made_ = false;
+    bool recipes_read_ = false;
+    std::unique_ptr<nlohmann::json> recipes_;         // sounds/synth.json, an object of recipes
+    std::string recipes_error_;                       // why that file could not be used
     std::vector<std::unique_ptr<AudioClip>> clips_{}; // index = ref id - 1
 };
 
