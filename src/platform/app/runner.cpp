@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unistd.h>
 
 namespace platform
@@ -211,22 +212,64 @@ void set_autoplay_driver(std::function<void(World&)> driver)
 }
 
 // [SECTION] The run
-int run(const RunOptions& options)
+namespace
 {
-    const Clock::time_point run_start = Clock::now();
-    RunOptions opt = options;
-    // A replay takes the run's settings from its file, read whole and checked before anything.
+constexpr int kRunOn = -1; // a step of the run went through: go on to the next
+
+// What a run reads and settles before its world exists: the options (a replay's own), the input
+// script, the assets and the data folder.
+struct RunLaunch
+{
+    Clock::time_point start = Clock::now();
+    RunOptions opt;
+    bool replaying = false;
     ReplayPlayer player;
-    const bool replaying = !opt.replay.empty();
-    if (replaying)
+    InputScript script;
+    std::string assets;
+    std::optional<AssetLibrary> library;
+    ReplayFolder replay_folder;
+    std::string log_file;
+};
+
+// What lives beside the world, made after it and gone before it.
+struct RunSession
+{
+    explicit RunSession(AssetLibrary& library) : refusals(library) {}
+    ReportLog log_lines;
+    ReplayRecorder recorder;
+    ReplayHeader recorder_header;
+    SceneRefusals refusals;
+    WindowLimits limits;
+    std::unique_ptr<FrameBackend> backend;
+    bool headless = false;
+    // The sound device opens after the first frame the player sees past the loader: opening it
+    // (or failing to, with no sound card) can take a tenth of a second that the first picture
+    // need not wait for. Until then the voices move on silently at the game's pace.
+    bool audio_device_due = false;
+    Json scenes = Json::array();
+    FrameStats frame_ms;
+    FrameStats present_ms;
+    double first_menu_frame_seconds = -1;
+};
+
+int refuse(const std::string& error, int code)
+{
+    std::fprintf(stderr, "getaway: %s\n", error.c_str());
+    return code;
+}
+
+// What the command line names is checked before anything is written or any scene runs.
+int prepare(RunLaunch& l)
+{
+    RunOptions& opt = l.opt;
+    // A replay takes the run's settings from its file, read whole and checked before anything.
+    l.replaying = !opt.replay.empty();
+    if (l.replaying)
     {
         std::string error;
-        if (!player.load(opt.replay, error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            return kExitRefused;
-        }
-        const ReplayHeader& h = player.header();
+        if (!l.player.load(opt.replay, error))
+            return refuse(error, kExitRefused);
+        const ReplayHeader& h = l.player.header();
         if (h.build_version != build_version() || h.build_commit != build_commit())
             log_warning("replay: recorded by getaway " + h.build_version + " (commit " +
                         h.build_commit + "), this is " + build_version() + " (commit " +
@@ -237,7 +280,7 @@ int run(const RunOptions& options)
         opt.dt = h.dt;
         opt.width = h.width;
         opt.height = h.height;
-        opt.frames = static_cast<long long>(player.frames());
+        opt.frames = static_cast<long long>(l.player.frames());
         opt.seconds = -1;
     }
     g_autoplay = opt.autoplay;
@@ -247,20 +290,15 @@ int run(const RunOptions& options)
         log_warning("--autoplay: this build has no bot");
     install_window_backends(); // window and offscreen backends, and the scripted click
 
-    // What the command line names is checked before anything is written or any scene runs.
-    InputScript script;
     if (!opt.input.empty())
     {
         std::string error;
-        if (!script.load_file(opt.input, error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            return 2;
-        }
+        if (!l.script.load_file(opt.input, error))
+            return refuse(error, 2);
     }
-    std::string assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
-    g_assets = assets;
-    AssetLibrary library(assets);
+    l.assets = opt.assets.empty() ? executable_dir() + "/assets" : opt.assets;
+    g_assets = l.assets;
+    AssetLibrary& library = l.library.emplace(l.assets);
     std::vector<std::string> errors;
     if (!library.read_build_list(errors))
     {
@@ -271,45 +309,40 @@ int run(const RunOptions& options)
     if (opt.scene >= library.scene_count())
     {
         std::fprintf(stderr, "getaway: %s %d: no scene with build index %d (the build has %d)\n",
-                     replaying ? "the replay's scene" : "--scene", opt.scene, opt.scene,
+                     l.replaying ? "the replay's scene" : "--scene", opt.scene, opt.scene,
                      library.scene_count());
         return 2;
     }
 
     // The data folder: the log file, the settings store and the save live there.
-    ReplayFolder replay_folder;
-    if (replaying)
+    if (l.replaying)
     {
         std::string error;
-        if (!replay_folder.make(player.header(), error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            return 1;
-        }
-        set_data_folder(replay_folder.path());
+        if (!l.replay_folder.make(l.player.header(), error))
+            return refuse(error, 1);
+        set_data_folder(l.replay_folder.path());
     }
     else if (!opt.data_dir.empty())
         set_data_folder(opt.data_dir);
     if (!ensure_data_folder())
-    {
-        std::fprintf(stderr, "getaway: cannot create the data folder %s\n", data_folder().c_str());
-        return 1;
-    }
-    const std::string log_file = data_folder() + "/getaway.log";
-    set_log_file(log_file);
+        return refuse("cannot create the data folder " + data_folder(), 1);
+    l.log_file = data_folder() + "/getaway.log";
+    set_log_file(l.log_file);
     // Baked glyph atlases and linked GL programs: a faster next launch.
     set_font_cache_folder(data_folder() + "/cache");
     gl::set_program_cache_folder(data_folder() + "/cache");
+    return kRunOn;
+}
 
-    World world;
+// The world's seed, log lines, recording header, scenes, clips and layers.
+int set_up_world(RunLaunch& l, World& world, RunSession& s)
+{
+    const RunOptions& opt = l.opt;
     world.random().set_seed(opt.seed);
-    ReportLog log_lines;
-    set_log_recorder([&](LogLevel, std::string_view text) {
+    set_log_recorder([&world, &log_lines = s.log_lines](LogLevel, std::string_view text) {
         log_lines.add(world.time().frame(), std::string(text));
     });
-    script.apply_settings();
-    ReplayRecorder recorder;
-    ReplayHeader recorder_header;
+    l.script.apply_settings();
     if (!opt.record.empty())
     {
         ReplayHeader h;
@@ -321,129 +354,114 @@ int run(const RunOptions& options)
         h.dt = opt.dt;
         h.settings = format_settings(settings().all());
         snapshot_data_folder(data_folder(), h);
-        // The window's size is known once it is open: written below, with the header.
-        recorder_header = std::move(h);
+        // The window's size is known once it is open: written with the header then.
+        s.recorder_header = std::move(h);
     }
-    SceneRefusals refusals(library);
-    install_scene_builder(world, library,
-                          [&refusals](World& w, int index, const std::vector<std::string>& f) {
-                              refusals.refused(w, index, f);
-                          });
-    AudioClipLibrary::shared().set_assets_dir(assets);
-    set_clip_folder(assets + "/anim");
+    install_scene_builder(
+        world, *l.library,
+        [&refusals = s.refusals](World& w, int index, const std::vector<std::string>& f) {
+            refusals.refused(w, index, f);
+        });
+    AudioClipLibrary::shared().set_assets_dir(l.assets);
+    set_clip_folder(l.assets + "/anim");
     // An assets folder without icons draws sprites only; a damaged icon file stops the start.
-    set_icon_file(assets + "/icons.json");
-    if (std::string icon_error; std::filesystem::exists(assets + "/icons.json") &&
-                                !IconSet::shared().load(assets + "/icons.json", icon_error))
-    {
-        std::fprintf(stderr, "getaway: %s\n", icon_error.c_str());
-        set_log_recorder({});
-        return 1;
-    }
+    set_icon_file(l.assets + "/icons.json");
+    if (std::string icon_error; std::filesystem::exists(l.assets + "/icons.json") &&
+                                !IconSet::shared().load(l.assets + "/icons.json", icon_error))
+        return refuse(icon_error, 1);
     std::string layer_error;
-    if (!load_project_layers(assets + "/project.json", layer_error))
-    {
-        std::fprintf(stderr, "getaway: %s\n", layer_error.c_str());
-        set_log_recorder({});
-        return 1;
-    }
+    if (!load_project_layers(l.assets + "/project.json", layer_error))
+        return refuse(layer_error, 1);
+    if (!load_window_limits(l.assets + "/project.json", s.limits, layer_error))
+        return refuse(layer_error, 1);
+    return kRunOn;
+}
 
-    WindowLimits limits;
-    if (!load_window_limits(assets + "/project.json", limits, layer_error))
-    {
-        std::fprintf(stderr, "getaway: %s\n", layer_error.c_str());
-        set_log_recorder({});
-        return 1;
-    }
-
-    // Backend: a window unless headless; headless screenshots need the offscreen renderer.
+// A window unless headless; headless screenshots need the offscreen renderer. Then the sound
+// file, the screen size and the recording, which needs that size.
+int start_backend(const RunLaunch& l, World& world, RunSession& s)
+{
+    const RunOptions& opt = l.opt;
     BackendOptions bo;
     bo.width = opt.width;
     bo.height = opt.height;
-    bo.min_width = limits.min_width;
-    bo.min_height = limits.min_height;
-    bo.assets_dir = assets;
-    std::unique_ptr<FrameBackend> backend;
-    bool headless = opt.headless;
-    if (!headless)
+    bo.min_width = s.limits.min_width;
+    bo.min_height = s.limits.min_height;
+    bo.assets_dir = l.assets;
+    s.headless = opt.headless;
+    if (!s.headless)
     {
         if (!has_display())
         {
             log_warning("no display found: running headless");
-            headless = true;
+            s.headless = true;
         }
-        else if (!(backend = make_window_backend(bo)))
+        else if (!(s.backend = make_window_backend(bo)))
         {
             log_warning("the window could not be opened: running headless");
-            headless = true;
+            s.headless = true;
         }
     }
-    if (headless && !opt.screenshot.empty())
+    if (s.headless && !opt.screenshot.empty())
     {
         bo.offscreen = true;
-        backend = make_offscreen_backend(bo);
+        s.backend = make_offscreen_backend(bo);
     }
-    if (!backend)
-        backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
-    if (!backend->attach(world))
+    if (!s.backend)
+        s.backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
+    if (!s.backend->attach(world))
     {
         log_warning("the renderer could not start: running headless");
-        backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
+        s.backend = std::make_unique<HeadlessBackend>(opt.width, opt.height, opt.dt);
     }
-    // The sound device opens after the first frame the player sees past the loader: opening it
-    // (or failing to, with no sound card) can take a tenth of a second that the first picture
-    // need not wait for. Until then the voices move on silently at the game's pace.
-    bool audio_device_due = !headless;
+    s.audio_device_due = !s.headless;
     if (!opt.audio_out.empty())
     {
         std::string error;
         if (!AudioSystem::of(world).output().start_wav(opt.audio_out, error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            set_log_recorder({});
-            return 1;
-        }
+            return refuse(error, 1);
     }
     world.subsystem<InterfaceEvents>(); // pointer presses reach buttons, with or without a window
-    Screen::width = backend->width();
-    Screen::height = backend->height();
-    if (replaying)
-        backend->ignore_input();
+    Screen::width = s.backend->width();
+    Screen::height = s.backend->height();
+    if (l.replaying)
+        s.backend->ignore_input();
     if (!opt.record.empty())
     {
-        recorder_header.windowed = !headless;
-        recorder_header.width = Screen::width;
-        recorder_header.height = Screen::height;
+        s.recorder_header.windowed = !s.headless;
+        s.recorder_header.width = Screen::width;
+        s.recorder_header.height = Screen::height;
         std::string error;
-        if (!recorder.open(opt.record, recorder_header, error))
-        {
-            std::fprintf(stderr, "getaway: %s\n", error.c_str());
-            set_log_recorder({});
-            return 1;
-        }
-        recorder.attach(world);
+        if (!s.recorder.open(opt.record, s.recorder_header, error))
+            return refuse(error, 1);
+        s.recorder.attach(world);
     }
+    return kRunOn;
+}
 
-    refusals.set_windowed(!headless);
-    Json scenes = Json::array();
-    world.on_scene_loaded = [&](int index) {
-        refusals.loaded(index);
-        scenes.push_back({{"frame", world.time().frame()},
-                          {"time", world.time().time()},
-                          {"realTime", seconds_since(g_process_start)},
-                          {"buildIndex", index}});
+// The frame loop, from the first scene to the frame limit, a quit or a refused scene.
+void play(RunLaunch& l, World& world, RunSession& s)
+{
+    const RunOptions& opt = l.opt;
+    s.refusals.set_windowed(!s.headless);
+    world.on_scene_loaded = [&world, &s](int index) {
+        s.refusals.loaded(index);
+        s.scenes.push_back({{"frame", world.time().frame()},
+                            {"time", world.time().time()},
+                            {"realTime", seconds_since(g_process_start)},
+                            {"buildIndex", index}});
     };
-    world.before_input_sample = [&] {
-        if (replaying)
+    world.before_input_sample = [&world, &l] {
+        if (l.replaying)
         {
-            player.feed(world, world.time().frame());
+            l.player.feed(world, world.time().frame());
             return;
         }
-        script.apply_due(world);
-        if (opt.autoplay && autoplay_driver())
+        l.script.apply_due(world);
+        if (l.opt.autoplay && autoplay_driver())
             autoplay_driver()(world);
     };
-    world.after_frame = [&] { script.check_watches(world); };
+    world.after_frame = [&world, &l] { l.script.check_watches(world); };
 
     disk_writer().claim(data_folder()); // a second game on this folder says so, then plays
     world.load_scene_now(opt.scene);
@@ -451,34 +469,32 @@ int run(const RunOptions& options)
     long long max_frames = opt.frames;
     if (max_frames < 0 && opt.seconds >= 0)
         max_frames = static_cast<long long>(std::ceil(opt.seconds / opt.dt - 1e-9));
-    FrameStats frame_ms;
-    FrameStats present_ms;
     MemoryLog memory_log; // a bot's run is how the game is soaked: its memory is logged
     bool shot_taken = opt.screenshot.empty();
-    double first_menu_frame_seconds = -1;
     double next_progress = 5;
     double dt = opt.dt;
-    for (long long f = 0; (max_frames < 0 || f < max_frames) && !refusals.ends_run(); ++f)
+    FrameBackend& backend = *s.backend;
+    for (long long f = 0; (max_frames < 0 || f < max_frames) && !s.refusals.ends_run(); ++f)
     {
         Clock::time_point frame_start = Clock::now();
-        if (!backend->pump(world))
+        if (!backend.pump(world))
             break;
         const int scene = world.active_scene();
         // A replay runs each frame on the recorded real dt, headless or in a window.
-        const double frame_dt = replaying ? player.dt(static_cast<uint64_t>(f))
-                                          : (headless ? opt.dt : (backend->paused() ? 0.0 : dt));
-        if (replaying)
-            player.before_frame(static_cast<uint64_t>(f));
-        else if (recorder.is_open())
-            recorder.before_frame();
+        const double frame_dt = l.replaying ? l.player.dt(static_cast<uint64_t>(f))
+                                            : (s.headless ? opt.dt : (backend.paused() ? 0.0 : dt));
+        if (l.replaying)
+            l.player.before_frame(static_cast<uint64_t>(f));
+        else if (s.recorder.is_open())
+            s.recorder.before_frame();
         Clock::time_point t0 = Clock::now();
         world.frame(frame_dt);
-        frame_ms.add(seconds_since(t0) * 1000.0);
+        s.frame_ms.add(seconds_since(t0) * 1000.0);
         if (opt.autoplay)
             memory_log.after_frame(world);
-        if (recorder.is_open())
-            recorder.after_frame(world, frame_dt);
-        if (replaying && !player.after_frame(world, static_cast<uint64_t>(f)))
+        if (s.recorder.is_open())
+            s.recorder.after_frame(world, frame_dt);
+        if (l.replaying && !l.player.after_frame(world, static_cast<uint64_t>(f)))
             break;
         if (!shot_taken &&
             (opt.screenshot_frame >= 0
@@ -486,17 +502,17 @@ int run(const RunOptions& options)
                  : world.time().time() + 1e-9 >= opt.screenshot_at))
         {
             shot_taken = true;
-            if (backend->screenshot(world, opt.screenshot))
+            if (backend.screenshot(world, opt.screenshot))
                 log_info("screenshot written to " + opt.screenshot);
         }
-        dt = backend->present(world);
-        if (!headless)
-            present_ms.add(seconds_since(frame_start) * 1000.0);
-        if (scene == kMainMenuScene && first_menu_frame_seconds < 0)
-            first_menu_frame_seconds = seconds_since(g_process_start);
-        if (audio_device_due && scene != kLoaderScene)
+        dt = backend.present(world);
+        if (!s.headless)
+            s.present_ms.add(seconds_since(frame_start) * 1000.0);
+        if (scene == kMainMenuScene && s.first_menu_frame_seconds < 0)
+            s.first_menu_frame_seconds = seconds_since(g_process_start);
+        if (s.audio_device_due && scene != kLoaderScene)
         {
-            audio_device_due = false;
+            s.audio_device_due = false;
             AudioSystem::of(world).open_device(); // logs and stays silent when there is no device
         }
         if (opt.progress && world.time().time() >= next_progress)
@@ -508,7 +524,7 @@ int run(const RunOptions& options)
                         world.active_scene());
             std::fflush(stdout);
         }
-        if (script.quit_requested() || g_quit)
+        if (l.script.quit_requested() || g_quit)
             break;
     }
     if (!shot_taken)
@@ -517,23 +533,23 @@ int run(const RunOptions& options)
                               std::to_string(opt.screenshot_frame)
                         : "the run ended before the screenshot time " +
                               format_general(static_cast<float>(opt.screenshot_at)));
+}
 
-    // Everything the game changed is on disk before the process ends (and before the report
-    // reads the save back).
+// Everything the game changed goes to disk before the process ends (and before the report reads
+// the save back); then the recording, the replay's verdict and the sound file. The exit code.
+int finish(RunLaunch& l, World& world, RunSession& s)
+{
     disk_writer().flush();
     int exit_code = 0;
-    if (std::string error; !recorder.finish(world, error))
+    if (std::string error; !s.recorder.finish(world, error))
+        exit_code = refuse(error, 1);
+    if (l.replaying)
     {
-        std::fprintf(stderr, "getaway: %s\n", error.c_str());
-        exit_code = 1;
-    }
-    if (replaying)
-    {
-        std::string failure = player.failure();
-        if (failure.empty() && world.time().frame_count() < player.frames())
-            failure = "replay " + opt.replay + ": the run ended after " +
+        std::string failure = l.player.failure();
+        if (failure.empty() && world.time().frame_count() < l.player.frames())
+            failure = "replay " + l.opt.replay + ": the run ended after " +
                       std::to_string(world.time().frame_count()) + " of the recording's " +
-                      std::to_string(player.frames()) + " frames";
+                      std::to_string(l.player.frames()) + " frames";
         if (!failure.empty())
         {
             log_error(failure); // on standard error and in the report's log
@@ -541,49 +557,70 @@ int run(const RunOptions& options)
         }
     }
     if (std::string error; !AudioSystem::of(world).output().finish_wav(error))
+        exit_code = refuse(error, 1);
+    if (s.refusals.fatal())
     {
-        std::fprintf(stderr, "getaway: %s\n", error.c_str());
-        exit_code = 1;
-    }
-    if (refusals.fatal())
-    {
-        for (const std::string& e : refusals.faults())
+        for (const std::string& e : s.refusals.faults())
             std::fprintf(stderr, "getaway: %s\n", e.c_str());
         exit_code = 1;
     }
-    if (!opt.report.empty())
+    return exit_code;
+}
+
+// The --report file; false when it cannot be written.
+bool write_report(const RunLaunch& l, World& world, const RunSession& s)
+{
+    const RunOptions& opt = l.opt;
+    Json report;
+    report["seed"] = opt.seed;
+    report["dt"] = opt.dt;
+    report["frames"] = world.time().frame_count();
+    report["gameSeconds"] = world.time().time();
+    report["realSeconds"] = seconds_since(l.start);
+    report["scenes"] = s.scenes;
+    report["frameMs"] = s.frame_ms.to_json();
+    if (!s.headless)
+        report["presentMs"] = s.present_ms.to_json();
+    if (s.first_menu_frame_seconds >= 0)
+        report["firstFrameSeconds"] = s.first_menu_frame_seconds;
+    report["settings"] = settings().to_json();
+    report["inspect"] = l.script.records();
+    fill_report_sections(world, report);
+    Json faults = Json::array();
+    for (const Fault& f : world.faults())
+        faults.push_back(f.text);
+    report["errors"] = faults;
+    report["log"] = s.log_lines.to_json(l.log_file);
+    std::ofstream out(opt.report, std::ios::binary | std::ios::trunc);
+    // A settings text may hold invalid UTF-8: replace it rather than lose the report.
+    out << report.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
+    if (out)
+        return true;
+    std::fprintf(stderr, "getaway: cannot write the report %s\n", opt.report.c_str());
+    return false;
+}
+} // namespace
+
+int run(const RunOptions& options)
+{
+    RunLaunch launch;
+    launch.opt = options;
+    if (int code = prepare(launch); code != kRunOn)
+        return code;
+    World world;
+    RunSession session(*launch.library);
+    int code = set_up_world(launch, world, session);
+    if (code == kRunOn)
+        code = start_backend(launch, world, session);
+    if (code == kRunOn)
     {
-        Json report;
-        report["seed"] = opt.seed;
-        report["dt"] = opt.dt;
-        report["frames"] = world.time().frame_count();
-        report["gameSeconds"] = world.time().time();
-        report["realSeconds"] = seconds_since(run_start);
-        report["scenes"] = scenes;
-        report["frameMs"] = frame_ms.to_json();
-        if (!headless)
-            report["presentMs"] = present_ms.to_json();
-        if (first_menu_frame_seconds >= 0)
-            report["firstFrameSeconds"] = first_menu_frame_seconds;
-        report["settings"] = settings().to_json();
-        report["inspect"] = script.records();
-        fill_report_sections(world, report);
-        Json faults = Json::array();
-        for (const Fault& f : world.faults())
-            faults.push_back(f.text);
-        report["errors"] = faults;
-        report["log"] = log_lines.to_json(log_file);
-        std::ofstream out(opt.report, std::ios::binary | std::ios::trunc);
-        // A settings text may hold invalid UTF-8: replace it rather than lose the report.
-        out << report.dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
-        if (!out)
-        {
-            std::fprintf(stderr, "getaway: cannot write the report %s\n", opt.report.c_str());
-            exit_code = 1;
-        }
+        play(launch, world, session);
+        code = finish(launch, world, session);
+        if (!launch.opt.report.empty() && !write_report(launch, world, session))
+            code = 1;
     }
     set_log_recorder({});
-    return exit_code;
+    return code;
 }
 
 // [SECTION] Command line
