@@ -20,6 +20,7 @@
 #include "enemies/rig_setup_references.h"
 #include "enemies/tire_paticle_position_handler.h"
 #include "enemies/unit_coin_drop.h"
+#include "enemies/view_health_bars.h"
 #include "game_types.h"
 #include "platform/core/registry.h"
 
@@ -60,5 +61,6 @@ void register_enemies_types()
     GW_REGISTER(PositionFollower);
     GW_REGISTER(TirePaticlePositionHandler);
     GW_REGISTER(UnitCoinDrop);
+    GW_REGISTER(ViewHealthBars);
 }
 } // namespace game

@@ -3,6 +3,7 @@
 // its coins, and every normal car's side attack ends at any frame rate.
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
+#include "damage/health_bar_refs.h"
 #include "damage/health_handler.h"
 #include "enemies/bike_crowd_handler.h"
 #include "enemies/bike_enemy_module_handler.h"
@@ -15,10 +16,14 @@
 #include "enemies/parallax_handler.h"
 #include "enemies/tire_paticle_position_handler.h"
 #include "enemies/unit_coin_drop.h"
+#include "enemies/view_health_bars.h"
 #include "headless_world.h"
 #include "platform/anim/animation.h"
+#include "platform/core/format.h"
 #include "platform/physics/layers.h"
 #include "platform/render/particles_system.h"
+#include "platform/ui/graphic.h"
+#include "player/camera_movement.h"
 #include "player/player_weapon_controller.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +365,9 @@ struct Shipped
             {"name": "Effects", "components": [{"type": "ParticleManager", "coin": "#coin"}]},
             {"prefab": "coin", "id": "coin", "active": false},
             {"name": "Point", "transform": {"position": [0, 0, 0]}},
+            {"name": "Side", "id": "side"}, {"name": "Back", "id": "back"},
+            {"name": "Camera", "components": [
+              {"type": "CameraMovement", "cameraRefs": ["#side", "#back"]}]},
             {"prefab": ")" +
                 prefab + R"(", "name": "Unit", "transform": {"position": [0, 0, -30]}}]})",
             "road.json", errors))
@@ -462,5 +470,52 @@ TEST(Roster, EveryPartComesBackToItsOwnSizeAfterAHitFlash)
             EXPECT_NEAR(now.y, size.y, 1e-4f) << part->object().name;
             EXPECT_NEAR(now.x, size.x, 1e-4f) << part->object().name;
         }
+    }
+}
+
+// A unit carries a bar per camera view, each placed for its camera: only the bar of the view on
+// screen shows, and every bar shows the one health.
+TEST(Roster, EachViewShowsItsOwnHealthBarAndAllShowTheSameHealth)
+{
+    for (const char* prefab : kRoster)
+    {
+        SCOPED_TRACE(prefab);
+        Shipped s(prefab);
+        auto* views = s.unit->get_component<ViewHealthBars>();
+        auto* module = s.unit->get_component<DestructionModuleHandler>();
+        ASSERT_TRUE(views && module && module->moduleHealthHandler);
+        ASSERT_EQ(views->allViewHealthBars.size(), 2u);
+        std::vector<HealthBarRefs*> bars;
+        for (const auto& o : views->allViewHealthBars)
+            bars.push_back(o->get_component<HealthBarRefs>());
+        ASSERT_TRUE(bars[0] && bars[1]);
+        auto check = [&](int view, float health) {
+            SCOPED_TRACE("view " + std::to_string(view));
+            for (int i = 0; i < 2; ++i)
+            {
+                EXPECT_EQ(bars[i]->object().active_self(), i == view);
+                EXPECT_EQ(bars[i]->healthCountText->text, platform::format_general(health));
+            }
+            EXPECT_FLOAT_EQ(bars[0]->sliderImage->fill_amount(),
+                            bars[1]->sliderImage->fill_amount());
+            EXPECT_LT(bars[0]->sliderImage->fill_amount(), 1.0f);
+        };
+        s.world.frame(1.0 / 60);
+        DMPartDamageHandler& body = *module->moduleHealthHandler;
+        const float start = body.healthHandler->startHealth;
+        body.DamagePart(5, nullptr, false);
+        s.world.frame(1.0 / 60);
+        check(0, start - 5);
+        CameraMovement::instance->ChangeCameraAngle(1, 0);
+        body.DamagePart(5, nullptr, false);
+        s.world.frame(1.0 / 60);
+        check(1, start - 10);
+        CameraMovement::instance->ChangeCameraAngle(0, 0.5f); // the back bar stays until then
+        for (int i = 0; i < 20; ++i)
+            s.world.frame(1.0 / 60);
+        check(1, start - 10);
+        for (int i = 0; i < 20; ++i)
+            s.world.frame(1.0 / 60);
+        check(0, start - 10);
     }
 }
