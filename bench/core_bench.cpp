@@ -164,6 +164,17 @@ struct PlainSpinner final : PlainBase
     unsigned char rest[sizeof(Spinner) - sizeof(PlainBase) - sizeof(int)];
     void update() override { ++ticks; }
 };
+// A game has many overrides. With only one the compiler guesses the target and turns the call
+// into a compare and an inlined increment, which is no virtual call at all.
+struct PlainOther final : PlainBase
+{
+    int ticks = 0;
+    void update() override { --ticks; }
+};
+PlainBase* make_plain_other()
+{
+    return new PlainOther;
+}
 
 // A virtual call on each of 10,000 objects allocated one by one and visited in shuffled order:
 // the per-frame calls of a plain object-oriented game loop.

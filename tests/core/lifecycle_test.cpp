@@ -1,6 +1,7 @@
 #include "headless_world.h"
 #include "test_components.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -141,6 +142,27 @@ TEST(Lifecycle, AddComponentAtRunTimeWakesAndStarts)
     // awake/enable ran inside add_component with the default label; start comes next frame.
     EXPECT_EQ(j, (std::vector<std::string>{"r:awake", "r:enable", "late:start", "late:update",
                                            "late:late"}));
+}
+
+TEST(Lifecycle, ComponentsAddedDuringUpdateWaitWhileTheRestOfThePassRuns)
+{
+    HeadlessWorld w;
+    Object& a = w.world.create_object("A");
+    a.add_component<Recorder>()->label = "a";
+    w.world.create_object("B").add_component<Recorder>()->label = "b";
+    w.step();
+    journal().clear();
+    a.get_component<Recorder>()->spawn = 200; // enough to move the frame's lists
+    w.step();
+    std::vector<std::string> j = take_journal();
+    auto count = [&](const std::string& s) { return std::count(j.begin(), j.end(), s); };
+    EXPECT_EQ(count("a:update"), 1);
+    EXPECT_EQ(count("b:update"), 1);
+    EXPECT_EQ(count("new:update") + count("new:late"), 0); // Start comes first, next frame
+    w.step();
+    j = take_journal();
+    EXPECT_EQ(count("new:start"), 200);
+    EXPECT_EQ(count("new:update"), 200);
 }
 
 TEST(Lifecycle, MissingReferenceEndsTheCallbackNotTheFrame)

@@ -24,6 +24,7 @@ class Recorder : public platform::Component
 public:
     std::string label = "r";
     int counter = 0;
+    int spawn = 0; // objects with a Recorder that the next update makes
     void Bump() { ++counter; }
     void Add(int amount) { counter += amount; }
     // Two operations under one name, told apart by their parameters.
@@ -41,7 +42,12 @@ private:
     void on_enable() override { note("enable"); }
     void start() override { note("start"); }
     void fixed_update() override { note("fixed"); }
-    void update() override { note("update"); }
+    void update() override
+    {
+        note("update");
+        for (; spawn > 0; --spawn)
+            object().world().create_object("Spawned").add_component<Recorder>()->label = "new";
+    }
     void late_update() override { note("late"); }
     void on_disable() override { note("disable"); }
     void on_destroy() override { note("destroy"); }

@@ -24,22 +24,35 @@ void Component::set_enabled(bool enabled)
 
 bool Component::is_active_and_enabled() const
 {
-    return enabled_ && !dead_ && object_->active_in_hierarchy();
+    return run_.enabled && !run_.dead && object_->active_in_hierarchy();
+}
+
+namespace
+{
+uint64_t g_dropped_hooks = 0;
+}
+
+uint64_t dropped_hook_count()
+{
+    return g_dropped_hooks;
 }
 
 // The base hooks run only for types that do not override them: they take the type off the
-// frame loop's list for good.
+// frame loop's lists for good (the per-frame ones at the lists' next pass).
 void Component::fixed_update()
 {
     type_->hooks &= ~kHookFixedUpdate;
+    ++g_dropped_hooks;
 }
 void Component::update()
 {
     type_->hooks &= ~kHookUpdate;
+    ++g_dropped_hooks;
 }
 void Component::late_update()
 {
     type_->hooks &= ~kHookLateUpdate;
+    ++g_dropped_hooks;
 }
 void Component::awake()
 {

@@ -4,6 +4,7 @@
 
 #include "platform/core/ref.h"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -35,6 +36,9 @@ enum HookBits : uint32_t
     kHookDestroy = 128,
 };
 
+// Moves on each time a base per-frame hook runs and takes its bit off a type.
+uint64_t dropped_hook_count();
+
 class Component : public Handled
 {
 public:
@@ -45,7 +49,7 @@ public:
     World& world() const;
     const TypeInfo& type() const { return *type_; }
 
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return run_.enabled; }
     void set_enabled(bool enabled);
     bool is_active_and_enabled() const;
 
@@ -85,16 +89,25 @@ private:
     friend class Scheduler;
     friend struct ComponentAccess;
 
+    // What the frame loop tests before each per-frame call, packed so that one compare of one
+    // word says whether the component runs.
+    struct RunState
+    {
+        bool enabled = true;
+        bool started = false;
+        // The object's active_in_hierarchy, kept here so the frame loop reads one cache line.
+        bool object_active = false;
+        bool dead = false;
+    };
+    static constexpr RunState kRunning{true, true, true, false};
+    bool runs() const { return std::bit_cast<uint32_t>(run_) == std::bit_cast<uint32_t>(kRunning); }
+
     Object* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint32_t routines_head_ = 0; // intrusive list of this component's routines (scheduler ids)
-    bool enabled_ = true;
+    RunState run_;
     bool awakened_ = false;
-    bool started_ = false;
     bool enable_notified_ = false; // on_enable ran and on_disable has not
-    bool dead_ = false;
-    // The object's active_in_hierarchy, kept here so the frame loop reads one cache line per call.
-    bool object_active_ = false;
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

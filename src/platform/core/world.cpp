@@ -138,8 +138,8 @@ Component* World::new_component(Object& o, const TypeInfo& type)
     Component* c = type.construct();
     c->object_ = &o;
     c->type_ = &type;
-    c->enabled_ = true;
-    c->object_active_ = o.active_in_hierarchy_;
+    c->run_.enabled = true;
+    c->run_.object_active = o.active_in_hierarchy_;
     c->acquire_handle();
     component_lists_.reserve(o.components_, o.components_.size() + 1);
     o.components_.push_back(c);
@@ -169,21 +169,21 @@ Component* World::add_component(Object& o, const TypeInfo& type)
 
 void World::awake_component(Component& c)
 {
-    if (c.awakened_ || c.dead_)
+    if (c.awakened_ || c.run_.dead)
         return;
     c.awakened_ = true;
     // A type known to have no Start is started at once; the first of a type finds out.
     if (c.type_->hooks & kHookStart)
         pending_start_.push_back(&c);
     else
-        c.started_ = true;
+        c.run_.started = true;
     if (c.type_->hooks & kHookAwake)
         guarded(c, [&] { c.awake(); });
 }
 
 void World::enable_component(Component& c)
 {
-    if (c.enable_notified_ || !c.enabled_ || c.dead_ || !c.object_->active_in_hierarchy_)
+    if (c.enable_notified_ || !c.run_.enabled || c.run_.dead || !c.object_->active_in_hierarchy_)
         return;
     c.enable_notified_ = true;
     if (c.type_->hooks & kHookEnable)
@@ -201,9 +201,9 @@ void World::disable_component(Component& c)
 
 void World::set_component_enabled(Component& c, bool enabled)
 {
-    if (c.enabled_ == enabled)
+    if (c.run_.enabled == enabled)
         return;
-    c.enabled_ = enabled;
+    c.run_.enabled = enabled;
     if (!c.object_->active_in_hierarchy_)
         return;
     if (enabled)
@@ -220,7 +220,7 @@ void World::join_hook_lists(Component* c)
     const uint32_t bits[3] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
     for (int i = 0; i < 3; ++i)
         if (c->type_->hooks & bits[i])
-            hook_lists_[i].push_back(c);
+            hook_lists_[i].components.push_back(c);
 }
 
 // [SECTION] Activation
@@ -231,7 +231,7 @@ void World::set_live(Object& o, bool live)
     o.live_ = live;
     if (live)
         for (Component* c : o.components_)
-            if (!c->dead_)
+            if (!c->run_.dead)
             {
                 components_.push_back(c);
                 join_hook_lists(c);
@@ -248,7 +248,7 @@ void World::activate_changed(Object& o, bool)
     {
         o.active_in_hierarchy_ = now;
         for (Component* c : o.components_)
-            c->object_active_ = now;
+            c->run_.object_active = now;
         notify_active(o, now);
     }
     // Callbacks may change the children while we walk them.
@@ -261,7 +261,7 @@ void World::notify_active(Object& o, bool active)
     for (size_t i = 0; i < o.components_.size(); ++i)
     {
         Component& c = *o.components_[i];
-        if (c.dead_)
+        if (c.run_.dead)
             continue;
         if (active)
         {
@@ -281,7 +281,7 @@ void World::notify_parent_changed(Object& o)
     for (size_t i = 0; i < o.components_.size(); ++i)
     {
         Component& c = *o.components_[i];
-        if (!c.dead_ && c.awakened_)
+        if (!c.run_.dead && c.awakened_)
             guarded(c, [&] { c.on_transform_parent_changed(); });
     }
     for (size_t i = 0; i < o.children_.size(); ++i)
@@ -334,7 +334,7 @@ void World::copy_components(const Object& src, Object& dst)
     for (Component* c : src.components_)
     {
         Component* copy = new_component(dst, *c->type_);
-        copy->enabled_ = c->enabled_;
+        copy->run_.enabled = c->run_.enabled;
         void* from = c->type_->self(c);
         void* to = copy->type_->self(copy);
         for (const FieldInfo& f : c->type_->fields)
@@ -473,13 +473,13 @@ void World::end_component(Component& c)
         guarded(c, [&] { c.on_destroy(); });
     scheduler_.stop_owner(c);
     cancel_invoke(c);
-    c.dead_ = true;
+    c.run_.dead = true;
     c.release_handle();
 }
 
 void World::destroy_component_now(Component& c)
 {
-    if (c.dead_)
+    if (c.run_.dead)
         return;
     end_component(c);
     components_dirty_ = true;
@@ -575,17 +575,17 @@ void World::compact_components()
     if (!components_dirty_)
         return;
     components_dirty_ = false;
-    auto dead = [](Component* c) { return c->dead_; };
+    auto dead = [](Component* c) { return c->run_.dead; };
     pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
                          pending_start_.end());
-    for (std::vector<Component*>& list : hook_lists_)
-        std::erase_if(list, [](Component* c) { return c->dead_; });
+    for (HookList& list : hook_lists_)
+        std::erase_if(list.components, [](Component* c) { return c->run_.dead; });
     // In place and in order (std::stable_partition would take a buffer from the heap).
     size_t kept = 0;
     for (size_t i = 0; i < components_.size(); ++i)
     {
         Component* c = components_[i];
-        if (c->dead_)
+        if (c->run_.dead)
         {
             GW_ASSERT(c->handle_index_ == 0, "a dead component that Refs still find");
             c->type_->destruct(c);
@@ -638,7 +638,7 @@ void World::run_invokes()
     {
         const PendingInvoke& p = t.value;
         Component* c = static_cast<Component*>(p.target.get());
-        if (!c || c->dead_)
+        if (!c || c->run_.dead)
             continue;
         if (p.repeating)
         {
@@ -712,8 +712,8 @@ void World::reserve_for_busier_scenes()
     HandleTable::reserve(handles);
     remap_table_.reserve(handles);
     components_.reserve(2 * components_.size());
-    for (auto& list : hook_lists_)
-        list.reserve(2 * list.size());
+    for (HookList& list : hook_lists_)
+        list.components.reserve(2 * list.components.size());
     object_pool_.reserve(2 * (object_pool_.size() + live_objects_));
 }
 
@@ -727,24 +727,32 @@ void World::run_starts()
     for (size_t i = 0; i < start_scratch_.size(); ++i)
     {
         Component* c = start_scratch_[i];
-        if (c->dead_ || c->started_)
+        if (c->run_.dead || c->run_.started)
             continue;
-        if (!c->enabled_ || !c->object_->active_in_hierarchy_)
+        if (!c->run_.enabled || !c->object_->active_in_hierarchy_)
         {
             pending_start_.push_back(c); // starts when it is first enabled and active
             continue;
         }
-        c->started_ = true;
+        c->run_.started = true;
         guarded(*c, [&] { c->start(); });
     }
     start_scratch_.clear();
 }
 
-template <uint32_t Bit> void World::run_updates(std::vector<Component*>& list)
+template <uint32_t Bit> void World::run_updates(HookList& list)
 {
-    // Components added during the pass wait for the next frame (their Start comes first).
-    const size_t n = list.size();
-    size_t kept = 0;
+    // A type whose base hook ran since the last pass does not override it: its components leave
+    // the list here, so the loop below never looks at types.
+    if (list.dropped_seen != dropped_hook_count())
+    {
+        list.dropped_seen = dropped_hook_count();
+        std::erase_if(list.components, [](Component* c) { return !(c->type_->hooks & Bit); });
+    }
+    // Components added during the pass wait for the next frame (their Start comes first); they
+    // may move the list, so it is indexed afresh after every call.
+    std::vector<Component*>& items = list.components;
+    const size_t n = items.size();
     size_t i = 0;
     // One handler for the whole pass keeps the loop tight; after a callback's fault the pass
     // goes on with the next component.
@@ -754,13 +762,8 @@ template <uint32_t Bit> void World::run_updates(std::vector<Component*>& list)
         {
             for (; i < n; ++i)
             {
-                Component* c = list[i];
-                if (!(c->type_->hooks & Bit))
-                    continue; // the type does not override this hook: off the list for good
-                if (kept != i)
-                    list[kept] = c;
-                ++kept;
-                if (c->dead_ || !c->enabled_ || !c->started_ || !c->object_active_)
+                Component* c = items[i];
+                if (!c->runs())
                     continue;
                 if constexpr (Bit == kHookFixedUpdate)
                     c->fixed_update();
@@ -773,14 +776,10 @@ template <uint32_t Bit> void World::run_updates(std::vector<Component*>& list)
         }
         catch (...)
         {
-            end_callback_on_exception(*list[i]);
+            end_callback_on_exception(*items[i]);
             ++i;
         }
     }
-    // Keep what was appended during the pass, after the kept ones.
-    if (kept != n)
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
-                   list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void World::frame(double real_dt)

@@ -158,7 +158,12 @@ private:
     void set_component_enabled(Component& c, bool enabled);
     void run_starts();
     void run_fixed_updates();
-    template <uint32_t Bit> void run_updates(std::vector<Component*>& list);
+    struct HookList
+    {
+        std::vector<Component*> components;
+        uint64_t dropped_seen = 0; // dropped_hook_count() when the list was last pruned
+    };
+    template <uint32_t Bit> void run_updates(HookList& list);
     void run_invokes();
     void run_destructions();
     void destroy_now(Object& o);
@@ -183,7 +188,7 @@ private:
 
     std::vector<Component*> components_; // creation order; dead ones compacted at frame end
     // Per-hook call lists, in creation order: only components whose type overrides the hook.
-    std::vector<Component*> hook_lists_[3];
+    HookList hook_lists_[3];
     void join_hook_lists(Component* c);
     std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
     SpareVectors<Object*> child_lists_;  // of freed objects, for the next copies
@@ -230,14 +235,16 @@ private:
 template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
 {
     for (Component* c : components_)
-        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy() && is_kind_of<T>(*c))
+        if (!c->run_.dead && c->run_.enabled && c->object_->active_in_hierarchy() &&
+            is_kind_of<T>(*c))
             out.push_back(static_cast<T*>(c));
 }
 
 template <class T> T* World::find_object_of_type() const
 {
     for (Component* c : components_)
-        if (!c->dead_ && c->enabled_ && c->object_->active_in_hierarchy() && is_kind_of<T>(*c))
+        if (!c->run_.dead && c->run_.enabled && c->object_->active_in_hierarchy() &&
+            is_kind_of<T>(*c))
             return static_cast<T*>(c);
     return nullptr;
 }
