@@ -22,14 +22,9 @@ public:
         uint32_t id = 0; // slot in the scheduler
         uint32_t generation = 0;
         std::exception_ptr error;
-        // What the routine waits for; kept in the frame, which resuming touches anyway.
-        struct Wait
-        {
-            WaitKind kind{};
-            uint64_t stamp = 0; // frame, step or end-of-frame count when the wait began
-            double due = 0;
-            uint32_t awaited_id = 0, awaited_gen = 0;
-        } wait;
+        // What the routine waits for. When the wait began and for what are kept in the
+        // scheduler's lists, so that a frame stays small and is not touched before it is due.
+        WaitKind wait{};
 
         Routine get_return_object()
         {

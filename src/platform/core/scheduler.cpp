@@ -161,35 +161,32 @@ void Scheduler::stop_all()
 
 void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
 {
-    Wait& w = p.wait;
-    w.kind = kind;
+    p.wait = kind;
     const Time& t = world_.time();
-    Entry e{p.id, p.generation};
     switch (kind)
     {
     case WaitKind::NextFrame:
-        w.stamp = t.frame_count();
-        frame_waits_.push_back(e);
+        frame_waits_.push_back(Entry{p.id, p.generation, t.frame_count()});
         break;
     case WaitKind::Seconds:
-    case WaitKind::RealSeconds:
-        w.stamp = t.frame_count();
+    case WaitKind::RealSeconds: {
+        Entry e{p.id, p.generation, t.frame_count()};
         if (amount <= 0)
-            w.kind = WaitKind::NextFrame;
-        if (amount <= 0)
+        {
+            p.wait = WaitKind::NextFrame;
             frame_waits_.push_back(e);
+        }
         else if (kind == WaitKind::Seconds)
-            seconds_waits_.add(w.due = t.time() + amount, e);
+            seconds_waits_.add(t.time() + amount, e);
         else
-            real_seconds_waits_.add(w.due = t.realtime_since_startup() + amount, e);
+            real_seconds_waits_.add(t.realtime_since_startup() + amount, e);
         break;
+    }
     case WaitKind::EndOfFrame:
-        w.stamp = end_count_;
-        end_waits_.push_back(e);
+        end_waits_.push_back(Entry{p.id, p.generation, end_count_});
         break;
     case WaitKind::PhysicsStep:
-        w.stamp = step_count_;
-        step_waits_.push_back(e);
+        step_waits_.push_back(Entry{p.id, p.generation, step_count_});
         break;
     case WaitKind::Routine:
     case WaitKind::None:
@@ -200,10 +197,8 @@ void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
 
 void Scheduler::wait_for(Routine::promise_type& p, const RoutineHandle& other)
 {
-    p.wait.kind = WaitKind::Routine;
-    p.wait.awaited_id = other.id();
-    p.wait.awaited_gen = other.generation();
-    routine_waits_.push_back(Entry{p.id, p.generation});
+    p.wait = WaitKind::Routine;
+    routine_waits_.push_back(RoutineWait{p.id, p.generation, other.id(), other.generation()});
 }
 
 void Scheduler::resume(uint32_t id)
@@ -213,7 +208,7 @@ void Scheduler::resume(uint32_t id)
     GW_ASSERT(s.h && !s.h.done(), "a finished routine resumed");
     s.running = true;
     Routine::Handle h = s.h;
-    h.promise().wait.kind = WaitKind::None;
+    h.promise().wait = WaitKind::None;
     ++depth_;
     h.resume();
     --depth_;
@@ -268,15 +263,14 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
     // Waiters resume at once, in the order they began to wait.
     for (size_t i = 0; i < routine_waits_.size(); ++i)
     {
-        Entry e = routine_waits_[i];
+        RoutineWait e = routine_waits_[i];
         State* st = states_.find(e.id, e.generation);
-        const Wait* w = st ? &st->h.promise().wait : nullptr;
-        if (!w || w->kind != WaitKind::Routine)
+        if (!st || st->h.promise().wait != WaitKind::Routine)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
             continue;
         }
-        if (w->awaited_id == id && w->awaited_gen == generation)
+        if (e.awaited_id == id && e.awaited_generation == generation)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
             resume(e.id);
@@ -296,7 +290,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch, u
         const State* s = states_.find(e.id, e.generation);
         if (!s || s->stopped)
             continue;
-        if (s->h.promise().wait.stamp >= count) // began at this count: due at the next one
+        if (e.stamp >= count) // began at this count: due at the next one
         {
             list.push_back(e);
             continue;
@@ -318,7 +312,7 @@ void Scheduler::process_timers(TimerQueue<Entry>& timers, double now)
         const State* s = states_.find(t.value.id, t.value.generation);
         if (!s || s->stopped)
             continue;
-        if (s->h.promise().wait.stamp >= frame)
+        if (t.value.stamp >= frame)
             timers.add(t.due, t.value); // began this frame: never due in it
         else
             resume(t.value.id);

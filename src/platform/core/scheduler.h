@@ -58,6 +58,12 @@ private:
     struct Entry
     {
         uint32_t id, generation;
+        uint64_t stamp; // frame, step or end-of-frame count when the wait began
+    };
+    struct RoutineWait
+    {
+        uint32_t id, generation;
+        uint32_t awaited_id, awaited_generation;
     };
 
     void resume(uint32_t id);
@@ -65,14 +71,14 @@ private:
     void release(uint32_t id);
     void report_error(State& s);
     void wake_waiters_of(uint32_t id, uint32_t generation);
-    using Wait = Routine::promise_type::Wait;
     // Resumes the waits of `list` that began before `count` (of frames, steps or frame ends).
     void process(std::vector<Entry>& list, std::vector<Entry>& scratch, uint64_t count);
     void process_timers(TimerQueue<Entry>& timers, double now);
 
     World& world_;
     SlotTable<State> states_;
-    std::vector<Entry> frame_waits_, step_waits_, end_waits_, routine_waits_;
+    std::vector<Entry> frame_waits_, step_waits_, end_waits_;
+    std::vector<RoutineWait> routine_waits_;
     TimerQueue<Entry> seconds_waits_, real_seconds_waits_; // by scaled and by real time
     std::vector<Entry> scratch_;
     std::vector<Timer<Entry>> timer_scratch_;
