@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <span>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
@@ -139,15 +138,22 @@ Font::~Font()
 
 std::unique_ptr<Font> Font::load(const std::string& ttf_path, std::string* error)
 {
-    std::ifstream in(ttf_path, std::ios::binary);
-    if (!in)
+    // Read in one piece: a character at a time took milliseconds of every launch.
+    std::ifstream in(ttf_path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    std::unique_ptr<Font> f(new Font());
+    if (size > 0)
+    {
+        f->ttf_.resize(size_t(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(f->ttf_.data()), size);
+    }
+    if (size <= 0 || in.gcount() != size)
     {
         if (error)
             *error = ttf_path + ": cannot open the font file";
         return nullptr;
     }
-    std::unique_ptr<Font> f(new Font());
-    f->ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     f->info_ = new stbtt_fontinfo();
     if (!stbtt_InitFont(&info_of(f->info_), f->ttf_.data(), 0))
     {
