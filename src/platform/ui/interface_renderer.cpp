@@ -198,10 +198,10 @@ void InterfaceRenderer::draw_image(const InterfaceElement& e)
                              1};
         const float ys[4] = {0, s.border.y * 0.5f * k / size.y, 1 - s.border.w * 0.5f * k / size.y,
                              1};
-        const float us[4] = {s.uv.x, s.uv.x + s.border.x / 1024.0f, s.uv.z - s.border.z / 1024.0f,
-                             s.uv.z};
-        const float vs[4] = {s.uv.w, s.uv.w - s.border.y / 1024.0f, s.uv.y + s.border.w / 1024.0f,
-                             s.uv.y};
+        // The atlas's texels per sprite pixel, across and down (the atlas need not be square).
+        const float du = (s.uv.z - s.uv.x) / s.size.x, dv = (s.uv.w - s.uv.y) / s.size.y;
+        const float us[4] = {s.uv.x, s.uv.x + s.border.x * du, s.uv.z - s.border.z * du, s.uv.z};
+        const float vs[4] = {s.uv.w, s.uv.w - s.border.y * dv, s.uv.y + s.border.w * dv, s.uv.y};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
             {

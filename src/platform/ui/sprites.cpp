@@ -467,10 +467,9 @@ SpriteAtlas::SpriteAtlas()
     texture_ = std::make_shared<Texture>();
     texture_->name = "sprites";
     texture_->repeat = false;
-    texture_->image = Bitmap(kAtlas, kAtlas);
     const std::vector<Recipe> all = recipes();
-    std::vector<Painter> cells;
-    int cx = 0, cy = 0;
+    std::vector<glm::ivec2> corners; // of each recipe's cells, pixels from the top-left
+    int cx = 0, cy = 0, bottom = 0;
     for (const Recipe& r : all)
     {
         const int w = kCell * r.cells_w, h = kCell * r.cells_h;
@@ -479,19 +478,32 @@ SpriteAtlas::SpriteAtlas()
             cx = 0;
             cy += kCell;
         }
+        corners.push_back({cx, cy});
+        bottom = std::max(bottom, cy + h);
+        cx += w;
+    }
+    // Only as tall as the cells need: every row more is painted, uploaded and filtered for nothing.
+    int height = 1;
+    while (height < bottom)
+        height *= 2;
+    texture_->image = Bitmap(kAtlas, height);
+    const float aw = float(kAtlas), ah = float(height);
+    std::vector<Painter> cells;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const Recipe& r = all[i];
+        const int x = corners[i].x, y = corners[i].y;
+        const int w = kCell * r.cells_w, h = kCell * r.cells_h;
         // A 2-pixel gutter keeps neighbours from bleeding in under filtering.
-        cells.push_back(Painter{texture_->image, cx + 2, cy + 2, w - 4, h - 4});
+        cells.push_back(Painter{texture_->image, x + 2, y + 2, w - 4, h - 4});
         Sprite s;
         s.name = r.name;
         s.size = {float(w - 4), float(h - 4)};
-        s.uv = {float(cx + 2) / kAtlas, float(cy + 2) / kAtlas, float(cx + w - 2) / kAtlas,
-                float(cy + h - 2) / kAtlas};
+        s.uv = {float(x + 2) / aw, float(y + 2) / ah, float(x + w - 2) / aw, float(y + h - 2) / ah};
         s.border = r.border;
         if (s.name == "white") // sample its middle only: plain colour everywhere
-            s.uv = {float(cx + 40) / kAtlas, float(cy + 40) / kAtlas, float(cx + 80) / kAtlas,
-                    float(cy + 80) / kAtlas};
+            s.uv = {float(x + 40) / aw, float(y + 40) / ah, float(x + 80) / aw, float(y + 80) / ah};
         sprites_.push_back(std::move(s));
-        cx += w;
     }
     // Painting is most of the launch's interface work; each recipe keeps to its own cell.
     run_in_parallel(all.size(), [&](size_t i) { all[i].paint(cells[i]); });
