@@ -1,6 +1,7 @@
 // The car and bike crowds, the bike's drive, the wheels and tyre effects on small scenes, and the
 // shipped roster: every template loads, is torn apart by hits on its module-health part and pays
 // its coins, and every normal car's side attack ends at any frame rate.
+#include "damage/car_parts_damage_handler.h"
 #include "damage/destruction_module_handler.h"
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_bar_refs.h"
@@ -20,13 +21,18 @@
 #include "headless_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/format.h"
+#include "platform/physics/layer_mask.h"
 #include "platform/physics/layers.h"
+#include "platform/physics/physics.h"
 #include "platform/render/particles_system.h"
 #include "platform/ui/graphic.h"
 #include "player/camera_movement.h"
 #include "player/player_weapon_controller.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
 
 using namespace game;
 using platform::vec3;
@@ -518,4 +524,98 @@ TEST(Roster, EachViewShowsItsOwnHealthBarAndAllShowTheSameHealth)
             s.world.frame(1.0 / 60);
         check(0, start - 10);
     }
+}
+
+namespace
+{
+nlohmann::json asset_json(const std::string& file)
+{
+    std::ifstream in(std::string(GW_SOURCE_DIR "/assets/") + file);
+    return nlohmann::json::parse(in, nullptr, true, true);
+}
+
+vec3 json_vec(const nlohmann::json& j)
+{
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+// The world position of the run scene's camera of each view, and the target points where the
+// units of that view's waves stand.
+struct ViewStands
+{
+    std::string view;
+    vec3 camera;
+    std::vector<vec3> stands;
+    // The pieces of a car that face this camera: its front corners from the side of the road,
+    // its tail from behind.
+    bool faces(CarPartsDamageHandler::CarBodyParts part) const
+    {
+        using P = CarPartsDamageHandler::CarBodyParts;
+        return view == "side" ? part == P::HeadLight : part == P::CarBack || part == P::ExPipe;
+    }
+};
+
+std::vector<ViewStands> view_stands()
+{
+    std::vector<ViewStands> out{{"side", {}, {}}, {"back", {}, {}}};
+    const nlohmann::json scene = asset_json("scenes/run.json");
+    const nlohmann::json waves = asset_json("prefabs/enemy_waves.json");
+    for (const auto& o : scene["objects"])
+        for (ViewStands& v : out)
+            if (o.value("id", "") == v.view + "View")
+                v.camera = json_vec(o["transform"]["position"]);
+    for (const auto& o : waves["children"])
+        for (ViewStands& v : out)
+        {
+            const std::string id = o.value("id", "");
+            if (id.rfind(v.view, 0) == 0 && id.find('t', v.view.size()) != std::string::npos &&
+                id.find('s', v.view.size()) == std::string::npos)
+                v.stands.push_back(json_vec(o["transform"]["position"]));
+        }
+    return out;
+}
+} // namespace
+
+// A player aims at a piece through the camera: from each view's camera, a shot along the ray
+// through the centre of a piece that faces it meets that piece before anything else of its car.
+// The piece on the camera's side must be open to the shot from every stand of the view; one on
+// the far side may hide behind a tall cab from some stands, but not from all of them.
+TEST(Roster, EveryPieceFacingTheCameraIsTheFirstThingAShotThroughItMeets)
+{
+    const std::vector<ViewStands> views = view_stands();
+    for (const char* prefab : {"enemy_car", "enemy_van", "enemy_jeep"})
+        for (const ViewStands& v : views)
+        {
+            SCOPED_TRACE(std::string(prefab) + " in the " + v.view + " view");
+            ASSERT_FALSE(v.stands.empty());
+            std::map<std::string, int> open; // piece -> stands it was open from
+            for (const vec3 stand : v.stands)
+            {
+                SCOPED_TRACE("at x " + std::to_string(stand.x) + ", z " + std::to_string(stand.z));
+                Shipped s(prefab); // it loads the project's layers
+                const platform::LayerSettings& layers = platform::project_layers();
+                const uint32_t shots = layers.collision_mask(layers.layer_of("PlayerBullet"));
+                s.unit->transform().set_position(stand);
+                s.world.frame(1.0 / 60);
+                std::vector<CarPartsDamageHandler*> pieces;
+                s.unit->get_components_in_children(pieces);
+                for (CarPartsDamageHandler* piece : pieces)
+                {
+                    if (!v.faces(piece->partType))
+                        continue;
+                    const platform::Object& o = piece->object();
+                    const vec3 centre = piece->transform().position();
+                    auto hit = s.world.subsystem<platform::Physics>().raycast(
+                        v.camera, glm::normalize(centre - v.camera), 200, shots);
+                    const bool first = hit && &hit->collider->object() == &o;
+                    open[o.name] += first;
+                    const bool near_side = (centre.x - stand.x) * (v.camera.x - stand.x) >= 0;
+                    EXPECT_TRUE(first || !near_side)
+                        << o.name << " is behind " << (hit ? hit->collider->object().name : "");
+                }
+            }
+            EXPECT_FALSE(open.empty()) << "no piece faces the camera";
+            for (const auto& [piece, stands] : open)
+                EXPECT_GT(stands, 0) << piece << " is hidden from every stand";
+        }
 }
