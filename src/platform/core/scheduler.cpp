@@ -83,7 +83,11 @@ void RoutineHandle::await_suspend(Routine::Handle waiter) const
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const
 {
-    h.promise().scheduler->set_wait(h.promise(), kind, amount);
+    Routine::promise_type& p = h.promise();
+    if (kind == WaitKind::NextFrame) // by far the most common wait: no switch, no call
+        p.scheduler->wait_next_frame(p);
+    else
+        p.scheduler->set_wait(p, kind, amount);
 }
 
 // [SECTION] Scheduler
@@ -166,7 +170,7 @@ void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
     switch (kind)
     {
     case WaitKind::NextFrame:
-        frame_waits_.push_back(Entry{p.id, p.generation, t.frame_count()});
+        wait_next_frame(p);
         break;
     case WaitKind::Seconds:
     case WaitKind::RealSeconds: {
@@ -203,15 +207,17 @@ void Scheduler::wait_for(Routine::promise_type& p, const RoutineHandle& other)
 
 void Scheduler::resume(uint32_t id)
 {
-    State& s = states_[id];
+    resume(id, states_[id]);
+}
+
+void Scheduler::resume(uint32_t id, State& s)
+{
     GW_ASSERT(!s.running, "a routine resumed from inside itself");
     GW_ASSERT(s.h && !s.h.done(), "a finished routine resumed");
     s.running = true;
     Routine::Handle h = s.h;
     h.promise().wait = WaitKind::None;
-    ++depth_;
     h.resume();
-    --depth_;
     State& after = states_[id]; // states_ may have grown while the routine ran
     after.running = false;
     if (h.promise().error)
@@ -287,7 +293,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch, u
     for (size_t i = 0; i < scratch.size(); ++i)
     {
         Entry e = scratch[i];
-        const State* s = states_.find(e.id, e.generation);
+        State* s = states_.find(e.id, e.generation);
         if (!s || s->stopped)
             continue;
         if (e.stamp >= count) // began at this count: due at the next one
@@ -295,7 +301,7 @@ void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch, u
             list.push_back(e);
             continue;
         }
-        resume(e.id); // deactivation and destruction stop routines as they happen
+        resume(e.id, *s); // deactivation and destruction stop routines as they happen
     }
     scratch.clear();
 }

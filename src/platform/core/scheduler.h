@@ -4,6 +4,7 @@
 
 #include "platform/core/routine.h"
 #include "platform/core/slot_table.h"
+#include "platform/core/time.h"
 #include "platform/core/timer_queue.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ FramePoolUse routine_frame_pool_use();
 class Scheduler
 {
 public:
-    explicit Scheduler(World& world) : world_(world) {}
+    Scheduler(World& world, const Time& time) : world_(world), time_(time) {}
     ~Scheduler();
 
     RoutineHandle start(Component& owner, Routine routine);
@@ -33,6 +34,11 @@ public:
     void stop_all();
 
     void set_wait(Routine::promise_type& p, WaitKind kind, float amount);
+    void wait_next_frame(Routine::promise_type& p)
+    {
+        p.wait = WaitKind::NextFrame;
+        frame_waits_.push_back(Entry{p.id, p.generation, time_.frame_count()});
+    }
     void wait_for(Routine::promise_type& p, const RoutineHandle& other);
 
     // The frame's moments.
@@ -67,6 +73,7 @@ private:
     };
 
     void resume(uint32_t id);
+    void resume(uint32_t id, State& s); // s: the live state of id
     void finish(uint32_t id);
     void release(uint32_t id);
     void report_error(State& s);
@@ -76,6 +83,7 @@ private:
     void process_timers(TimerQueue<Entry>& timers, double now);
 
     World& world_;
+    const Time& time_; // the world's
     SlotTable<State> states_;
     std::vector<Entry> frame_waits_, step_waits_, end_waits_;
     std::vector<RoutineWait> routine_waits_;
@@ -84,7 +92,6 @@ private:
     std::vector<Timer<Entry>> timer_scratch_;
     uint64_t step_count_ = 0;
     uint64_t end_count_ = 0;
-    int depth_ = 0;
     bool at_end_of_frame_ = false;
     friend class World;
 };

@@ -38,7 +38,7 @@ public:
         }
         else
         {
-            index = static_cast<uint32_t>(slots_.size());
+            index = end_++;
             slots_.emplace_back();
         }
         Slot& s = slots_[index];
@@ -64,7 +64,7 @@ public:
     const T* find(SlotId id) const { return find(id.index, id.generation); }
     T* find(uint32_t index, uint32_t generation)
     {
-        if (index >= slots_.size())
+        if (index >= end_)
             return nullptr;
         Slot& s = slots_[index];
         return s.live && s.generation == generation ? &s.value : nullptr;
@@ -81,13 +81,13 @@ public:
         return slots_[index].value;
     }
     const T& operator[](uint32_t index) const { return const_cast<SlotTable&>(*this)[index]; }
-    bool live(uint32_t index) const { return index < slots_.size() && slots_[index].live; }
+    bool live(uint32_t index) const { return index < end_ && slots_[index].live; }
     uint32_t generation(uint32_t index) const { return slots_[index].generation; }
     SlotId id_of(uint32_t index) const { return {index, slots_[index].generation}; }
 
     size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
-    uint32_t end_index() const { return static_cast<uint32_t>(slots_.size()); }
+    uint32_t end_index() const { return end_; }
     void reserve(size_t n)
     {
         slots_.reserve(n + 1);
@@ -116,6 +116,7 @@ private:
         bool live = false;
     };
     std::vector<Slot> slots_;
+    uint32_t end_ = 1; // slots_.size(), kept as a count: the size divides by an odd slot size
     std::vector<uint32_t> free_;
     size_t live_ = 0;
 };
