@@ -127,6 +127,14 @@ bool binaries_supported()
     return formats > 0;
 }
 
+// Errors a cache attempt raised belong to it, not to whoever polls next.
+void forget_errors()
+{
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
 bool linked(GLuint program)
 {
     GLint ok = 0;
@@ -150,11 +158,7 @@ Program load_cached(const std::string& path, uint64_t key)
     glProgramBinary(program.id(), h.format, binary, GLsizei(h.size));
     if (!linked(program.id()))
     {
-        // The driver refused it (an update it cannot tell from its version string, say): the
-        // errors it raised belong to this attempt, not to whoever polls next.
-        while (glGetError() != GL_NO_ERROR)
-        {
-        }
+        forget_errors(); // refused: an update the driver's version string does not show, say
         return {};
     }
     return program;
@@ -172,7 +176,10 @@ void store(const std::string& path, uint64_t key, const Program& program)
     glGetProgramBinary(program.id(), size, &written, &format,
                        bytes.data() + sizeof(ProgramFileHeader));
     if (written <= 0 || written > size)
+    {
+        forget_errors();
         return;
+    }
     bytes.resize(sizeof(ProgramFileHeader) + size_t(written));
     ProgramFileHeader h{};
     std::memcpy(h.magic, kProgramMagic, sizeof h.magic);
