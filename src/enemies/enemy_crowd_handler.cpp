@@ -83,12 +83,8 @@ void EnemyCrowdHandler::start()
 // The wave data must fit the waves, or a wave could be left with no units and no way to the next:
 // refused when the file loads, naming the field. The unit templates are checked for what the
 // spawner and the movement reach on them.
-void EnemyCrowdHandler::check_load(std::span<platform::Object* const>,
-                                   std::vector<std::string>& problems) const
+void EnemyCrowdHandler::check_load(platform::RuleFaults& faults) const
 {
-    auto fault = [&](const std::string& field, const std::string& text) {
-        problems.push_back(field + ": " + text);
-    };
     const auto& type_names = platform::enum_info<VehicleTypes>();
     for (size_t t = 0; t < enemyList.size(); ++t)
     {
@@ -99,9 +95,10 @@ void EnemyCrowdHandler::check_load(std::span<platform::Object* const>,
         const EnemyModuleHandler* unit = tmpl->get_component<EnemyModuleHandler>();
         if (!unit || !tmpl->get_component<DestructionModuleHandler>())
         {
-            fault(field,
-                  "template \"" + tmpl->name +
-                      "\" needs an EnemyModuleHandler and a DestructionModuleHandler on its root");
+            faults.add(
+                field,
+                "template \"" + tmpl->name +
+                    "\" needs an EnemyModuleHandler and a DestructionModuleHandler on its root");
             continue;
         }
         const CarAnimationMovement* drive =
@@ -109,41 +106,43 @@ void EnemyCrowdHandler::check_load(std::span<platform::Object* const>,
         const size_t d = static_cast<size_t>(unit->difficulty);
         if (drive && drive->carType == CarAnimationMovement::CarType::Normal &&
             d >= drive->bashTimerDifficulty.size())
-            fault(field,
-                  "template \"" + tmpl->name + "\" is " +
-                      std::string(platform::enum_info<EnemyModuleHandler::Difficulty>().name_of(
-                          static_cast<int>(d))) +
-                      " but its CarAnimationMovement.bashTimerDifficulty has " +
-                      std::to_string(drive->bashTimerDifficulty.size()) + " entries");
+            faults.add(field, "template \"" + tmpl->name + "\" is " +
+                                  std::string(
+                                      platform::enum_info<EnemyModuleHandler::Difficulty>().name_of(
+                                          static_cast<int>(d))) +
+                                  " but its CarAnimationMovement.bashTimerDifficulty has " +
+                                  std::to_string(drive->bashTimerDifficulty.size()) + " entries");
     }
     for (size_t w = 0; w < waveDatas.size(); ++w)
     {
         const WaveData& wave = waveDatas[w];
         const std::string field = "waveDatas[" + std::to_string(w) + "]";
         if (wave.enemyTypes.empty())
-            fault(field + ".enemyTypes", "a scripted wave with no units could never end");
+            faults.add(field + ".enemyTypes", "a scripted wave with no units could never end");
         for (size_t i = 0; i < wave.enemyTypes.size(); ++i)
         {
             const int t = static_cast<int>(wave.enemyTypes[i]) - 1;
             if (t < 0 || t >= static_cast<int>(enemyList.size()))
-                fault(field + ".enemyTypes[" + std::to_string(i) + "]",
-                      std::string(type_names.name_of(t + 1)) + " has no template in enemyList (" +
-                          std::to_string(enemyList.size()) + " templates)");
+                faults.add(field + ".enemyTypes[" + std::to_string(i) + "]",
+                           std::string(type_names.name_of(t + 1)) +
+                               " has no template in enemyList (" +
+                               std::to_string(enemyList.size()) + " templates)");
         }
         const WavePatternModuleData* p = pattern(wave.viewType, wave.positionPattern);
         const std::string pattern_name(
             platform::enum_info<PositionPattern>().name_of(static_cast<int>(wave.positionPattern)));
         if (!p)
-            fault(field + ".positionPattern", "view " +
-                                                  std::to_string(static_cast<int>(wave.viewType)) +
-                                                  " has no pattern " + pattern_name);
+            faults.add(field + ".positionPattern",
+                       "view " + std::to_string(static_cast<int>(wave.viewType)) +
+                           " has no pattern " + pattern_name);
         else if (p->startPosPoints.size() < wave.enemyTypes.size() ||
                  p->targetPosPoints.size() < wave.enemyTypes.size())
-            fault(field, "pattern " + pattern_name + " of view " +
-                             std::to_string(static_cast<int>(wave.viewType)) + " has " +
-                             std::to_string(
-                                 std::min(p->startPosPoints.size(), p->targetPosPoints.size())) +
-                             " points for " + std::to_string(wave.enemyTypes.size()) + " units");
+            faults.add(
+                field,
+                "pattern " + pattern_name + " of view " +
+                    std::to_string(static_cast<int>(wave.viewType)) + " has " +
+                    std::to_string(std::min(p->startPosPoints.size(), p->targetPosPoints.size())) +
+                    " points for " + std::to_string(wave.enemyTypes.size()) + " units");
     }
     for (int view = 0; view < 2; ++view)
     {
@@ -152,9 +151,9 @@ void EnemyCrowdHandler::check_load(std::span<platform::Object* const>,
         const size_t need =
             static_cast<size_t>((view == 0 ? kSideViewUnits : kBackViewUnits)[1] - 1);
         if (!p || p->startPosPoints.size() < need || p->targetPosPoints.size() < need)
-            fault("viewViseWavePositionPatterns[" + std::to_string(view) + "]",
-                  "random waves need a common pattern with " + std::to_string(need) +
-                      " start and target points");
+            faults.add("viewViseWavePositionPatterns[" + std::to_string(view) + "]",
+                       "random waves need a common pattern with " + std::to_string(need) +
+                           " start and target points");
     }
 }
 

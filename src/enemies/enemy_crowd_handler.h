@@ -63,8 +63,7 @@ public:
     platform::vec3 GetEnemyPosForAttack(platform::vec3 origin, float range);
 
     // Refuses wave data that breaks the limits the waves rely on.
-    void check_load(std::span<platform::Object* const> file_roots,
-                    std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
     int waves_built = 0; // waves built in this scene, for the run report
 

@@ -21,23 +21,22 @@ GW_COMPONENT(EnemyFireHandler)
 
 // A shot is launched by its body's velocity and does its harm through its own contact, so a
 // template without either would fire shots that fall or pass through the player unseen.
-void EnemyFireHandler::check_load(std::span<platform::Object* const>,
-                                  std::vector<std::string>& problems) const
+void EnemyFireHandler::check_load(platform::RuleFaults& faults) const
 {
     const platform::Object* shot = weaponReferences.loadPrefab.get();
     if (!shot)
     {
-        problems.push_back("weaponReferences.loadPrefab: no projectile template");
+        faults.add("weaponReferences.loadPrefab", "no projectile template");
         return;
     }
     if (!weaponReferences.spawnPoint)
-        problems.push_back("weaponReferences.spawnPoint: no muzzle");
+        faults.add("weaponReferences.spawnPoint", "no muzzle");
     if (!shot->get_component<platform::Rigidbody>())
-        problems.push_back("weaponReferences.loadPrefab: the projectile template " + shot->name +
-                           " has no Rigidbody");
+        faults.add("weaponReferences.loadPrefab",
+                   "the projectile template " + shot->name + " has no Rigidbody");
     if (!shot->get_component<BulletCollision>())
-        problems.push_back("weaponReferences.loadPrefab: the projectile template " + shot->name +
-                           " has no BulletCollision");
+        faults.add("weaponReferences.loadPrefab",
+                   "the projectile template " + shot->name + " has no BulletCollision");
 }
 
 void EnemyFireHandler::start()

@@ -4,6 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "player/weapon_references.h"
 
 #include <span>
@@ -29,7 +30,7 @@ public:
 
     void Fire();
 
-    void check_load(std::span<platform::Object* const>, std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void start() override;

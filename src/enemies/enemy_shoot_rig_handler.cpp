@@ -57,8 +57,7 @@ GW_COMPONENT(EnemyShootRigHandler)
 
 // The timings are read by the difficulty of the unit the rig sits in: a Medium template that
 // derives from an Easy one must bring its own entries.
-void EnemyShootRigHandler::check_load(std::span<platform::Object* const>,
-                                      std::vector<std::string>& problems) const
+void EnemyShootRigHandler::check_load(platform::RuleFaults& faults) const
 {
     const EnemyModuleHandler* u = unit_of(object(), multipleEnemyShootHandler.get());
     if (!u)
@@ -69,8 +68,9 @@ void EnemyShootRigHandler::check_load(std::span<platform::Object* const>,
     for (auto [list, field] :
          {std::pair{&aimShootTime, "aimShootTime"}, std::pair{&shootDelay, "shootDelay"}})
         if (list->size() < need)
-            problems.push_back(std::string(field) + ": has " + std::to_string(list->size()) +
-                               " entries, but the unit " + u->object().name + " is " + name);
+            faults.add(std::string(field), "has " + std::to_string(list->size()) +
+                                               " entries, but the unit " + u->object().name +
+                                               " is " + name);
 }
 
 void EnemyShootRigHandler::start()

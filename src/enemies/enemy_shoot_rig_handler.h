@@ -62,7 +62,7 @@ public:
     float drawn_aim = 0;
     int aims_started = 0;
 
-    void check_load(std::span<platform::Object* const>, std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void start() override;

@@ -18,17 +18,15 @@ GW_COMPONENT(HumanCrowdHandler)
 
 // Every humanoid needs a point to walk to; a crowd short of them is refused rather than left
 // with gunmen standing where they were made.
-void HumanCrowdHandler::check_load(std::span<platform::Object* const>,
-                                   std::vector<std::string>& problems) const
+void HumanCrowdHandler::check_load(platform::RuleFaults& faults) const
 {
     if (humoindCrowdTargetPoints.size() < humoindInitCrowdPoints.size())
-        problems.push_back("humoindCrowdTargetPoints: has " +
-                           std::to_string(humoindCrowdTargetPoints.size()) + " points for " +
-                           std::to_string(humoindInitCrowdPoints.size()) +
-                           " humoindInitCrowdPoints");
+        faults.add("humoindCrowdTargetPoints",
+                   "has " + std::to_string(humoindCrowdTargetPoints.size()) + " points for " +
+                       std::to_string(humoindInitCrowdPoints.size()) + " humoindInitCrowdPoints");
     if (humoidEnemy && !humoidEnemy->get_component<HumoidEnemyHandler>())
-        problems.push_back("humoidEnemy: the template " + humoidEnemy->name +
-                           " has no HumoidEnemyHandler on its root");
+        faults.add("humoidEnemy",
+                   "the template " + humoidEnemy->name + " has no HumoidEnemyHandler on its root");
 }
 
 void HumanCrowdHandler::start()

@@ -4,6 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 #include <span>
 #include <string>
@@ -23,7 +24,7 @@ public:
 
     void SetEnemyPositions();
 
-    void check_load(std::span<platform::Object* const>, std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void start() override;

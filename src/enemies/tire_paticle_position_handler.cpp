@@ -19,12 +19,11 @@ GW_COMPONENT(TirePaticlePositionHandler)
 }
 
 // A vehicle built another way would leave the effect without a wheel to follow: refused at load.
-void TirePaticlePositionHandler::check_load(std::span<platform::Object* const>,
-                                            std::vector<std::string>& problems) const
+void TirePaticlePositionHandler::check_load(platform::RuleFaults& faults) const
 {
     if (!find_wheel(object()))
-        problems.push_back("targetTransform: no wheel " + std::to_string(object().sibling_index()) +
-                           " in the first child of the effects' parent");
+        faults.add("targetTransform", "no wheel " + std::to_string(object().sibling_index()) +
+                                          " in the first child of the effects' parent");
 }
 
 platform::Object* TirePaticlePositionHandler::find_wheel(const platform::Object& effect)

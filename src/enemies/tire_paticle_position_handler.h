@@ -6,6 +6,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 #include <span>
 #include <string>
@@ -35,8 +36,7 @@ public:
     // one container, and the first child of that container's parent holds the wheels in the same
     // order. None when the vehicle is not built that way.
     static platform::Object* find_wheel(const platform::Object& effect);
-    void check_load(std::span<platform::Object* const> file_roots,
-                    std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void start() override;

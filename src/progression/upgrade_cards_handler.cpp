@@ -112,44 +112,41 @@ int UpgradeCardsHandler::most_cards_in_a_run() const
     return powers * kCardsPerPower;
 }
 
-void UpgradeCardsHandler::check_load(std::span<platform::Object* const>,
-                                     std::vector<std::string>& problems) const
+void UpgradeCardsHandler::check_load(platform::RuleFaults& faults) const
 {
     if (alignedCards.size() != kMostCards)
-        problems.push_back("alignedCards: needs the layouts for 1, 2 and 3 cards, has " +
-                           std::to_string(alignedCards.size()));
+        faults.add("alignedCards", "needs the layouts for 1, 2 and 3 cards, has " +
+                                       std::to_string(alignedCards.size()));
     for (size_t n = 0; n < alignedCards.size() && n < kMostCards; ++n)
         if (alignedCards[n].upgradeCards.size() < n + 1)
-            problems.push_back(entry_name("alignedCards", n) + ".upgradeCards: the layout for " +
-                               std::to_string(n + 1) + " cards has " +
-                               std::to_string(alignedCards[n].upgradeCards.size()));
+            faults.add(entry_name("alignedCards", n) + ".upgradeCards",
+                       "the layout for " + std::to_string(n + 1) + " cards has " +
+                           std::to_string(alignedCards[n].upgradeCards.size()));
     if (propertyDatas.size() != kPowerCount)
-        problems.push_back("propertyDatas: needs one entry per power (10), has " +
-                           std::to_string(propertyDatas.size()));
+        faults.add("propertyDatas",
+                   "needs one entry per power (10), has " + std::to_string(propertyDatas.size()));
     auto powers = [&](const std::vector<int>& list, const char* field, bool none_allowed) {
         for (size_t i = 0; i < list.size(); ++i)
             if ((list[i] < 0 || list[i] >= kPowerCount) &&
                 !(none_allowed && list[i] == kNoUpgrades))
-                problems.push_back(entry_name(field, i) + ": " + std::to_string(list[i]) +
-                                   " is no power index");
+                faults.add(entry_name(field, i), std::to_string(list[i]) + " is no power index");
     };
     powers(availablePowerIndexs, "availablePowerIndexs", false);
     powers(weaponIndexList, "weaponIndexList", false);
     powers(FLPowerIndexList, "FLPowerIndexList", true);
 }
 
-void UpgradeCardInfo::check_load(std::span<platform::Object* const>,
-                                 std::vector<std::string>& problems) const
+void UpgradeCardInfo::check_load(platform::RuleFaults& faults) const
 {
     // The star this upgrade earns is star `level`, so a card needs one for each of the five.
     if (levelStars.size() < kStars)
-        problems.push_back("levelStars: needs 5 stars, has " + std::to_string(levelStars.size()));
+        faults.add("levelStars", "needs 5 stars, has " + std::to_string(levelStars.size()));
     if (starAnimators.size() < kStars)
-        problems.push_back("starAnimators: needs 5 animators, has " +
-                           std::to_string(starAnimators.size()));
+        faults.add("starAnimators",
+                   "needs 5 animators, has " + std::to_string(starAnimators.size()));
     if (headerSprites.size() < 2)
-        problems.push_back("headerSprites: needs 2 pictures, has " +
-                           std::to_string(headerSprites.size()));
+        faults.add("headerSprites",
+                   "needs 2 pictures, has " + std::to_string(headerSprites.size()));
 }
 
 // [SECTION] The panel

@@ -74,8 +74,7 @@ public:
     // Five cards for each power a run can be offered: the always-available ones, its gun, its FL
     // power.
     int most_cards_in_a_run() const;
-    void check_load(std::span<platform::Object* const> file_roots,
-                    std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void awake() override;
@@ -108,7 +107,6 @@ public:
     void ActiveStars(int starCount);
     void ClickOnCard();
 
-    void check_load(std::span<platform::Object* const> file_roots,
-                    std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 };
 } // namespace game

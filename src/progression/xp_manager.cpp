@@ -45,22 +45,21 @@ void set_text(const platform::Ref<platform::Text>& label, const std::string& tex
 } // namespace
 
 // Every bar level a run can reach needs its threshold: one more than the cards the run can give.
-void XpManager::check_load(std::span<platform::Object* const> file_roots,
-                           std::vector<std::string>& problems) const
+void XpManager::check_load(platform::RuleFaults& faults) const
 {
     for (size_t i = 0; i < xpCountByLevel.size(); ++i)
         if (xpCountByLevel[i] <= 0)
-            problems.push_back("xpCountByLevel[" + std::to_string(i) + "]: threshold " +
-                               std::to_string(xpCountByLevel[i]) + " is not above 0");
-    for (platform::Object* root : file_roots)
+            faults.add("xpCountByLevel[" + std::to_string(i) + "]",
+                       "threshold " + std::to_string(xpCountByLevel[i]) + " is not above 0");
+    for (platform::Object* root : faults.file_roots)
         if (const UpgradeCardsHandler* cards =
                 root->get_component_in_children<UpgradeCardsHandler>(true))
         {
             const size_t needed = static_cast<size_t>(cards->most_cards_in_a_run()) + 1;
             if (xpCountByLevel.size() < needed)
-                problems.push_back("xpCountByLevel: " + std::to_string(xpCountByLevel.size()) +
-                                   " thresholds, but a run can reach " + std::to_string(needed) +
-                                   " bar levels");
+                faults.add("xpCountByLevel", std::to_string(xpCountByLevel.size()) +
+                                                 " thresholds, but a run can reach " +
+                                                 std::to_string(needed) + " bar levels");
             break;
         }
 }

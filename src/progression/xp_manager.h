@@ -5,6 +5,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/core/registry.h"
 #include "platform/core/routine.h"
 
 #include <span>
@@ -42,8 +43,7 @@ public:
     void UpdateXp(int xpCount);
     void SetXpSlider();
 
-    void check_load(std::span<platform::Object* const> file_roots,
-                    std::vector<std::string>& problems) const;
+    void check_load(platform::RuleFaults& faults) const;
 
 private:
     void awake() override;

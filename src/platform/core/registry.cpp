@@ -574,12 +574,12 @@ void check_range(const FieldInfo& f, const FieldType& t, const void* v, const st
 
 // Records inside a value, at any depth of lists.
 void check_inside(const FieldType& t, void* v, const std::string& where,
-                  std::vector<std::string>& faults)
+                  std::vector<std::string>& faults, std::span<Object* const> file_roots)
 {
     if (t.record)
     {
         if (const RecordInfo* r = t.record())
-            check_fields(v, *r, where + ".", faults);
+            check_fields(v, *r, where + ".", faults, file_roots);
         return;
     }
     if (!t.element || !t.at || !t.count)
@@ -589,12 +589,12 @@ void check_inside(const FieldType& t, void* v, const std::string& where,
         return;
     const size_t n = t.count(v);
     for (size_t i = 0; i < n; ++i)
-        check_inside(e, t.at(v, i), where + "[" + std::to_string(i) + "]", faults);
+        check_inside(e, t.at(v, i), where + "[" + std::to_string(i) + "]", faults, file_roots);
 }
 } // namespace
 
 void check_fields(const void* self, const RecordInfo& info, const std::string& path,
-                  std::vector<std::string>& faults)
+                  std::vector<std::string>& faults, std::span<Object* const> file_roots)
 {
     void* s = const_cast<void*>(self);
     for (const FieldInfo& f : info.fields)
@@ -629,9 +629,10 @@ void check_fields(const void* self, const RecordInfo& info, const std::string& p
                                      f.index_of + " (" + std::to_string(n) + " entries)");
             }
         }
-        check_inside(t, v, where, faults);
+        check_inside(t, v, where, faults, file_roots);
     }
     RuleFaults found;
+    found.file_roots = file_roots;
     for (const auto& rule : info.rules)
         rule(self, found);
     for (auto& [field, message] : found.items)

@@ -393,8 +393,11 @@ struct FieldInfo
 };
 
 // Faults found by a rule that spans fields; `field` is the path below the record ("a[2].b").
+// `file_roots` are the top objects of the scene or template file being loaded, for rules that
+// look at other objects of the file; empty when a value is checked on its own.
 struct RuleFaults
 {
+    std::span<Object* const> file_roots;
     std::vector<std::pair<std::string, std::string>> items;
     void add(std::string field, std::string message)
     {
@@ -436,7 +439,7 @@ struct RecordInfo
 // indexes, rules across fields) and of the lists and records inside it, at any depth. Each
 // fault is `path` + the field's path + ": " + what is wrong.
 void check_fields(const void* self, const RecordInfo& info, const std::string& path,
-                  std::vector<std::string>& faults);
+                  std::vector<std::string>& faults, std::span<Object* const> file_roots = {});
 
 struct TypeInfo : RecordInfo
 {
@@ -447,11 +450,6 @@ struct TypeInfo : RecordInfo
     const BlockPool* pool = nullptr;     // where its components live
     std::vector<OpInfo> ops;
     std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
-    // Rules a field's own limits cannot say (lengths that depend on each other, entries of a list,
-    // another object of the same file): run at load after the field checks; each problem is
-    // "field: what is wrong" and refuses the file.
-    void (*load_check)(const Component& self, std::span<Object* const> file_roots,
-                       std::vector<std::string>& problems) = nullptr;
     // State a type keeps outside its registered fields that the state hash must see (a body's
     // velocities); null for most types.
     void (*hash_state)(const Component& self, StateHasher& h) = nullptr;
@@ -576,11 +574,20 @@ public:
         return FieldOptions(info_->fields.back());
     }
 
-    // A rule across fields, for what one field's options cannot say.
+    // A rule for what one field's options cannot say (lengths that depend on each other, entries
+    // of a list, another object of the same file): checked at load after the field checks, and
+    // each fault refuses the file. The one load check there is: never a check in start().
     void rule(void (*check)(const Owner&, RuleFaults&))
     {
         info_->rules.push_back([check](const void* self, RuleFaults& faults) {
             check(*static_cast<const Owner*>(self), faults);
+        });
+    }
+    // The same, as a member: Method is void (Owner::*)(RuleFaults&) const.
+    template <auto Method> void rule()
+    {
+        info_->rules.push_back([](const void* self, RuleFaults& faults) {
+            (static_cast<const Owner*>(self)->*Method)(faults);
         });
     }
 
@@ -594,15 +601,6 @@ public:
     explicit TypeBuilder(TypeInfo& info) : RecordBuilder<T>(info), type_(&info) {}
 
     template <auto Method> void op(const char* name) { add_op<Method>(name, Method); }
-    // Method: void (T::*)(std::span<Object* const> file_roots, std::vector<std::string>&) const
-    template <auto Method> void check()
-    {
-        type_->load_check = [](const Component& self, std::span<Object* const> roots,
-                               std::vector<std::string>& problems) {
-            (static_cast<const T&>(self).*Method)(roots, problems);
-        };
-    }
-
     // Method: void (T::*)(StateHasher&) const, adding state beyond the registered fields.
     template <auto Method> void state_hash()
     {
@@ -875,4 +873,4 @@ template <class T> struct TypeTag
 
 #define GW_FIELD(name) reg.template field<&Self::name>(#name)
 #define GW_OP(name) reg.template op<&Self::name>(#name)
-#define GW_CHECK(name) reg.template check<&Self::name>()
+#define GW_CHECK(name) reg.template rule<&Self::name>()

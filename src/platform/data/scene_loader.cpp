@@ -392,14 +392,7 @@ void validate(Object& o, std::span<Object* const> roots, LoadContext& ctx)
     for (Component* c : o.components())
     {
         const TypeInfo& t = c->type();
-        check_fields(t.self(c), t, ctx.file + ": " + o.path() + ": " + t.name + ".", faults);
-        if (t.load_check)
-        {
-            std::vector<std::string> problems;
-            t.load_check(*c, roots, problems);
-            for (std::string& p : problems)
-                faults.push_back(ctx.file + ": " + o.path() + ": " + t.name + "." + p);
-        }
+        check_fields(t.self(c), t, ctx.file + ": " + o.path() + ": " + t.name + ".", faults, roots);
     }
     ctx.add_errors(faults);
     for (Object* child : o.children())
