@@ -17,6 +17,18 @@
 
 namespace game
 {
+namespace
+{
+// Curve elements of carAttackPattern.
+constexpr int kBashYawCurve = 1;
+constexpr int kBrakePushCurve = 2;
+constexpr int kDodgeYawCurve = 3;
+constexpr int kHopHeightCurve = 4;
+constexpr int kHopRateCurve = 5;
+// Yaws above this read as small negative turns (the engine reports angles in [0, 360)).
+constexpr float kWrapAbove = 300;
+} // namespace
+
 GW_RECORD(PlayerCarController::Tuning)
 {
     GW_FIELD(straightenRate).min(0.0f).max(1.0f);
@@ -55,8 +67,8 @@ GW_RECORD(PlayerCarController::Tuning)
 GW_COMPONENT(PlayerCarController)
 {
     GW_FIELD(carAttackType);
-    GW_FIELD(playerCarFrameTransform);
-    GW_FIELD(carAttackPattern);
+    GW_FIELD(playerCarFrameTransform).required(); // the body every manoeuvre moves
+    GW_FIELD(carAttackPattern).min_count(kHopRateCurve + 1);
     GW_FIELD(isSCAttacking);
     GW_FIELD(yEulerAngle);
     GW_FIELD(lerpYAngle);
@@ -75,30 +87,10 @@ GW_COMPONENT(PlayerCarController)
     GW_OP(GetAngle);
 }
 
-namespace
-{
-// Curve elements of carAttackPattern.
-constexpr int kBashYawCurve = 1;
-constexpr int kBrakePushCurve = 2;
-constexpr int kDodgeYawCurve = 3;
-constexpr int kHopHeightCurve = 4;
-constexpr int kHopRateCurve = 5;
-// Yaws above this read as small negative turns (the engine reports angles in [0, 360)).
-constexpr float kWrapAbove = 300;
-} // namespace
-
 void PlayerCarController::start()
 {
     if (!cameraMovement)
         cameraMovement = CameraMovement::instance;
-    if (carAttackPattern.size() <= kHopRateCurve)
-        platform::log_error(object().name + ": PlayerCarController.carAttackPattern needs " +
-                            std::to_string(kHopRateCurve + 1) + " curves, has " +
-                            std::to_string(carAttackPattern.size()));
-    if (!playerCarFrameTransform)
-        platform::log_error(object().name +
-                            ": PlayerCarController.playerCarFrameTransform is not set; the car "
-                            "makes no manoeuvres");
 }
 
 bool PlayerCarController::side_view() const

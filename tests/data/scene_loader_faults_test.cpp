@@ -57,6 +57,12 @@ TEST(LoaderFaults, TheRulesTheGameReliesOnAreCheckedAtLoad)
                 {"targetKillCount": -5}]})"),
          "inline.json: /A: GameManager.unlockSequenceDatas[1].targetKillCount: value -5 is below "
          "the minimum 0"},
+        {"a manoeuvre curve the car reaches for is missing",
+         R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "PlayerCarController",
+             "playerCarFrameTransform": "#a", "carAttackPattern": [0, 0, 0, 0, 0]}]}]})",
+         "/A: PlayerCarController.carAttackPattern: needs at least 6 entries, has 5"},
+        {"a car without the frame its manoeuvres move", one(R"({"type": "PlayerCarController"})"),
+         "/A: PlayerCarController.playerCarFrameTransform: missing reference or value (required)"},
         {"a range rule on a record inside a record",
          one(R"({"type": "PlayerCarController", "tuning": {"straightenRate": 2}})"),
          "/A: PlayerCarController.tuning.straightenRate: value 2 is above the maximum 1"},

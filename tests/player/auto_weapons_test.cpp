@@ -56,7 +56,8 @@ const std::string kScene = R"({"objects": [
       {"type": "PlayerWeaponController", "targetPoints": ["#aim", "#aim"], "GunResfs": ["#gun"]},
       {"type": "AutoShootWeaponController",
        "autoShootWeapons": ["#bomb", "#shield", "#sticky", "#flBomb"]},
-      {"type": "PlayerCarController", "playerCarFrameTransform": "#frame"}],
+      {"type": "PlayerCarController", "playerCarFrameTransform": "#frame",
+       "carAttackPattern": [0, 0, 0, 0, 0, 0]}],
    "children": [
     {"name": "Frame", "id": "frame"}, {"name": "Aim", "id": "aim"}, {"name": "Gun", "id": "gun"},
     )" + bomb("bomb", "simpleBomb", vec3(10, 0, 0)) +

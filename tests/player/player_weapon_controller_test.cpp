@@ -55,7 +55,8 @@ const char* kScene = R"({"objects": [
       {"type": "PlayerWeaponController", "targetHitLayers": ["Enemy"],
        "targetPoints": ["#aimSide", "#aimBack"], "GunResfs": ["#gun0", "#gun1", "#gun2"]},
       {"type": "AutoShootWeaponController", "autoShootWeapons": ["#fl", "#fl", "#fl", "#fl"]},
-      {"type": "PlayerCarController", "playerCarFrameTransform": "#frame"}],
+      {"type": "PlayerCarController", "playerCarFrameTransform": "#frame",
+       "carAttackPattern": [0, 0, 0, 0, 0, 0]}],
    "children": [
     {"name": "Frame", "id": "frame"},
     {"name": "FLBomb", "id": "fl", "active": false},

@@ -38,14 +38,16 @@ struct Upgrades
             {"name": "UI", "components": [{"type": "UIManager", "sceneName": "City"}]},
             {"name": "PlayerCar", "components": [
                 {"type": "PlayerWeaponController", "GunResfs": ["#g0", "#g1", "#g2", "#g3"]},
-                {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController"}],
+                {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController",
+                    "playerCarFrameTransform": "#frame", "carAttackPattern": [0, 0, 0, 0, 0, 0]}],
              "children": [{"name": "Drones", "components": [{"type": "PlayerDroneHandler",
                     "droneObj": "#drone", "droneStrartPos": ["#s", "#s", "#s", "#s"],
                     "dronTargetPos": ["#s", "#s", "#s", "#s"]}],
                  "children": [{"name": "Slot", "id": "s"}, {"name": "Drone", "id": "drone",
                     "active": false, "components": [{"type": "DroneShootHandler"}]}]},
                 {"name": "G0", "id": "g0"}, {"name": "G1", "id": "g1"},
-                {"name": "G2", "id": "g2"}, {"name": "G3", "id": "g3"}]}]})",
+                {"name": "G2", "id": "g2"}, {"name": "G3", "id": "g3"},
+                {"name": "Frame", "id": "frame"}]}]})",
                                           "upgrades.json", errors);
         EXPECT_TRUE(ok) << (errors.empty() ? "" : errors[0]);
         data = WeaponUpgradesData::instance.get();

@@ -419,9 +419,10 @@ TEST(GunButtons, AnUnlockedGunGetsItsButtonAndTheButtonsSwitchGuns)
               R"(]}]},
         {"name": "PlayerCar", "components": [
             {"type": "PlayerWeaponController", "GunResfs": ["#g0", "#g1", "#g2", "#g3"]},
-            {"type": "AutoShootWeaponController"}, {"type": "PlayerCarController"}],
+            {"type": "AutoShootWeaponController"},
+            {"type": "PlayerCarController", "playerCarFrameTransform": "#frame", "carAttackPattern": [0, 0, 0, 0, 0, 0]}],
          "children": [)" +
-              guns + "]}]}");
+              guns + R"(, {"name": "Frame", "id": "frame"}]}]})");
     ASSERT_TRUE(r.loaded) << r.errors[0];
     auto shown = [&](const std::string& name) {
         for (platform::Object* root : r.world.roots())
