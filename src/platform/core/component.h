@@ -108,6 +108,7 @@ private:
     RunState run_;
     bool awakened_ = false;
     bool enable_notified_ = false; // on_enable ran and on_disable has not
+    bool invoked_ = false;         // has had a delayed call queued at some time
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

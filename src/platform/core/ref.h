@@ -32,7 +32,7 @@ private:
 class HandleTable
 {
 public:
-    static uint32_t acquire(Handled* target) { return table_.emplace(target).index; }
+    static SlotId acquire(Handled* target) { return table_.emplace(target); }
     // Bumps the generation: every Ref to it is missing from now on.
     static void release(uint32_t index)
     {
@@ -69,8 +69,9 @@ protected:
     ~Handled() = default;
     void acquire_handle()
     {
-        handle_index_ = HandleTable::acquire(this);
-        handle_generation_ = HandleTable::generation(handle_index_);
+        SlotId id = HandleTable::acquire(this);
+        handle_index_ = id.index;
+        handle_generation_ = id.generation;
     }
     void release_handle()
     {

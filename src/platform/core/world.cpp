@@ -472,7 +472,8 @@ void World::end_component(Component& c)
     if (c.awakened_ && (c.type_->hooks & kHookDestroy))
         guarded(c, [&] { c.on_destroy(); });
     scheduler_.stop_owner(c);
-    cancel_invoke(c);
+    if (c.invoked_) // else there is nothing to look for in the whole queue
+        cancel_invoke(c);
     c.run_.dead = true;
     c.release_handle();
 }
@@ -610,6 +611,7 @@ bool World::invoke(Component& c, std::string_view op, float delay, float every, 
         report_fault(c, "", "invoke: operation \"" + std::string(op) + "\" takes arguments");
         return false;
     }
+    c.invoked_ = true;
     invokes_.add(
         time_.time() + std::max(0.0f, delay),
         PendingInvoke{RawRef{c.handle_index(), c.handle_generation()}, info, every, repeating});
