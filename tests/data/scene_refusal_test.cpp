@@ -53,3 +53,11 @@ TEST(SceneRefusal, AWindowShowsTheFaultsOnScreenAndKeepsRunning)
     ASSERT_TRUE(text);
     EXPECT_NE(text->text.find("broken.json: not valid JSON"), std::string::npos) << text->text;
 }
+
+TEST(StartRefusal, ADamagedIconFileStopsTheStartAndNamesTheShape)
+{
+    scenario::GameRun r =
+        scenario::run_game("bad_icons", "--frames 5", "", GW_FIXTURES "/bad_icons");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("icons.json: coin[0].shapes[0].width"), std::string::npos) << r.output;
+}

@@ -2,6 +2,8 @@
 // are inside where the shape is, and a bad shape is refused with the icon and field named.
 #include "platform/ui/icons.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -98,5 +100,47 @@ TEST(Icons, ABadShapeIsRefusedWithItsIconAndField)
         EXPECT_EQ(error.rfind("icons.json", 0), 0u) << error;
         EXPECT_TRUE(set.find("kept")) << "a refused file leaves the set as it was";
     }
+}
+} // namespace
+
+namespace
+{
+// A cached atlas reads back as the one baked; one baked from other icons, or damaged, is baked
+// again and replaced, never used.
+TEST(Icons, ACachedAtlasIsReadBackOnlyWhenItWasBakedFromTheseIcons)
+{
+    const std::string folder = ::testing::TempDir() + "/gw_icon_cache";
+    std::filesystem::remove_all(folder);
+    const std::string ring = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4], "stroke": 0.1}]}]})";
+    const std::string disc = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4]}]}]})";
+    auto baked = [](const std::string& text) {
+        IconSet set;
+        std::string error;
+        EXPECT_TRUE(set.load_text(text, "icons.json", error)) << error;
+        return set.atlas()->image.pixels;
+    };
+    set_icon_cache_folder("");
+    const auto ring_pixels = baked(ring), disc_pixels = baked(disc);
+    ASSERT_NE(ring_pixels, disc_pixels);
+
+    set_icon_cache_folder(folder);
+    EXPECT_EQ(baked(ring), ring_pixels);
+    const std::string file = folder + "/icons.sdf";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    {
+        // A mark in the cached field shows that the next bake read the file.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-1, std::ios::end);
+        f.put(char(77));
+    }
+    const auto read_back = baked(ring);
+    EXPECT_NE(read_back, ring_pixels) << "the cache was not read";
+    EXPECT_EQ(read_back.back(), 77);
+    EXPECT_EQ(baked(disc), disc_pixels) << "other icons: baked again";
+    std::filesystem::resize_file(file, 100);
+    EXPECT_EQ(baked(disc), disc_pixels) << "a damaged cache is baked again";
+    EXPECT_GT(std::filesystem::file_size(file), 100u) << "and replaced";
+    set_icon_cache_folder("");
+    std::filesystem::remove_all(folder);
 }
 } // namespace

@@ -328,9 +328,10 @@ int prepare(RunLaunch& l)
         return refuse("cannot create the data folder " + data_folder(), 1);
     l.log_file = data_folder() + "/getaway.log";
     set_log_file(l.log_file);
-    // Baked glyph atlases and linked GL programs: a faster next launch.
+    // Baked glyph and icon atlases and linked GL programs: a faster next launch.
     set_font_cache_folder(data_folder() + "/cache");
     gl::set_program_cache_folder(data_folder() + "/cache");
+    set_icon_cache_folder(data_folder() + "/cache");
     return kRunOn;
 }
 
@@ -365,9 +366,7 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
     AudioClipLibrary::shared().set_assets_dir(l.assets);
     set_clip_folder(l.assets + "/anim");
     // An assets folder without icons draws sprites only; a damaged icon file stops the start.
-    set_icon_file(l.assets + "/icons.json");
-    if (std::string icon_error; std::filesystem::exists(l.assets + "/icons.json") &&
-                                !IconSet::shared().load(l.assets + "/icons.json", icon_error))
+    if (std::string icon_error; !use_icon_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
     std::string layer_error;
     if (!load_project_layers(l.assets + "/project.json", layer_error))

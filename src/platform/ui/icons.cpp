@@ -1,5 +1,6 @@
 #include "platform/ui/icons.h"
 
+#include "platform/core/cache_file.h"
 #include "platform/core/load_context.h"
 #include "platform/core/log.h"
 #include "platform/core/parallel.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -239,23 +241,40 @@ float IconLayer::distance(glm::vec2 p) const
 }
 
 // [SECTION] The set
-IconSet& IconSet::shared()
+namespace
+{
+IconSet& shared_set()
 {
     static IconSet set;
+    return set;
+}
+} // namespace
+
+IconSet& IconSet::shared()
+{
     if (!shared_read())
     {
         shared_read() = true;
         std::string error;
-        if (std::ifstream(icon_file()) && !set.load(icon_file(), error))
+        if (std::ifstream(icon_file()) && !shared_set().load(icon_file(), error))
             log_error("icons: " + error);
     }
-    return set;
+    return shared_set();
 }
 
 void set_icon_file(std::string path)
 {
     icon_file() = std::move(path);
     shared_read() = false;
+}
+
+bool use_icon_file(const std::string& path, std::string& error)
+{
+    icon_file() = path;
+    shared_read() = true;
+    if (!std::ifstream(path))
+        return shared_set().load_text("{}", path, error);
+    return shared_set().load(path, error);
 }
 
 bool IconSet::load(const std::string& path, std::string& error)
@@ -313,6 +332,7 @@ bool IconSet::load_text(const std::string& text, const std::string& path, std::s
         icons.push_back(std::move(icon));
     }
     icons_ = std::move(icons);
+    source_key_ = cache_hash(text.data(), text.size());
     atlas_.reset();
     return true;
 }
@@ -333,8 +353,25 @@ const TexturePtr& IconSet::atlas()
 }
 
 // [SECTION] Baking
+namespace
+{
+std::string& cache_folder()
+{
+    static std::string folder;
+    return folder;
+}
+constexpr char kCacheMagic[8] = {'G', 'W', 'I', 'C', 'O', 'N', '1', 0};
+} // namespace
+
+void set_icon_cache_folder(std::string folder)
+{
+    cache_folder() = std::move(folder);
+}
+
 // Each layer gets a tile: its unit square in the middle, kSpread pixels of margin around it so
-// that the field outside an edge at the square's border is there to sample too.
+// that the field outside an edge at the square's border is there to sample too. A baked atlas is
+// kept in the cache folder, keyed by the icon file's text and the tile measures, and read back
+// on the next launch instead of baked again.
 void IconSet::bake()
 {
     std::vector<IconLayer*> layers;
@@ -343,9 +380,7 @@ void IconSet::bake()
             layers.push_back(&l);
     const int columns = kAtlasWidth / kTile;
     const int rows = std::max(1, int((layers.size() + size_t(columns) - 1) / size_t(columns)));
-    int height = 1;
-    while (height < rows * kTile)
-        height *= 2;
+    const int height = rows * kTile;
     auto atlas = std::make_shared<Texture>();
     atlas->name = "icons";
     atlas->repeat = false;
@@ -356,6 +391,31 @@ void IconSet::bake()
     const float margin = kSpread;
     const float inner = float(kTile) - 2 * margin;
     const float w = float(kAtlasWidth), h = float(height);
+    for (size_t n = 0; n < layers.size(); ++n)
+    {
+        const float tx = float(n % size_t(columns) * kTile),
+                    ty = float(n / size_t(columns) * kTile);
+        layers[n]->uv = {(tx + margin) / w, (ty + margin) / h, (tx + margin + inner) / w,
+                         (ty + margin + inner) / h};
+    }
+
+    const size_t pixels = size_t(kAtlasWidth) * size_t(height);
+    const float params[] = {float(kTile), kSpread, float(kAtlasWidth), float(height)};
+    const uint64_t key = cache_hash(params, sizeof params, source_key_);
+    const std::string path = cache_folder().empty() ? "" : cache_folder() + "/icons.sdf";
+    const size_t header = sizeof kCacheMagic + sizeof key;
+    std::string cached;
+    if (!path.empty() && read_cache_file(path, header + pixels, cached) &&
+        cached.size() == header + pixels &&
+        std::equal(kCacheMagic, kCacheMagic + sizeof kCacheMagic, cached.data()) &&
+        std::memcmp(cached.data() + sizeof kCacheMagic, &key, sizeof key) == 0)
+    {
+        for (size_t i = 0; i < pixels; ++i)
+            image.pixels[4 * i + 3] = static_cast<uint8_t>(cached[header + i]);
+        atlas_ = std::move(atlas);
+        return;
+    }
+
     // The tiles are independent: a few threads share them.
     run_in_parallel(layers.size(), [&](size_t n) {
         const IconLayer& l = *layers[n];
@@ -371,12 +431,14 @@ void IconSet::bake()
                     uint8_t(a * 255 + 0.5f);
             }
     });
-    for (size_t n = 0; n < layers.size(); ++n)
+    if (!path.empty())
     {
-        const float tx = float(n % size_t(columns) * kTile),
-                    ty = float(n / size_t(columns) * kTile);
-        layers[n]->uv = {(tx + margin) / w, (ty + margin) / h, (tx + margin + inner) / w,
-                         (ty + margin + inner) / h};
+        std::string bytes(header + pixels, '\0');
+        std::memcpy(bytes.data(), kCacheMagic, sizeof kCacheMagic);
+        std::memcpy(bytes.data() + sizeof kCacheMagic, &key, sizeof key);
+        for (size_t i = 0; i < pixels; ++i)
+            bytes[header + i] = static_cast<char>(image.pixels[4 * i + 3]);
+        write_cache_file(path, bytes); // best effort: baked again next time if it fails
     }
     atlas_ = std::move(atlas);
 }

@@ -7,6 +7,7 @@
 #include "platform/core/color.h"
 #include "platform/render/texture.h"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <string>
@@ -77,9 +78,16 @@ private:
     void bake();
     std::vector<Icon> icons_;
     TexturePtr atlas_;
+    uint64_t source_key_ = 0; // the icon file's text, hashed: what a cached atlas was baked from
 };
 
 // Where IconSet::shared() reads the icons (default "assets/icons.json"); setting it drops the set
 // read so far.
 void set_icon_file(std::string path);
+// Reads the shared set from this file now: none when there is no such file (sprites only), false
+// with the fault when it is damaged.
+bool use_icon_file(const std::string& path, std::string& error);
+// Baked atlases are kept in this folder and read back instead of baked again. Empty, the default:
+// every launch bakes.
+void set_icon_cache_folder(std::string folder);
 } // namespace platform
