@@ -11,6 +11,7 @@
 #include "enemies/tire_paticle_position_handler.h"
 #include "flow/game_manager.h"
 #include "flow/slow_motion_manager.h"
+#include "game_world.h"
 #include "headless_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"
@@ -294,10 +295,7 @@ TEST(HealthHandler, DeadStaysDead)
 
 TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gw-dm-XXXXXX").string();
-    std::string folder = ::mkdtemp(pattern.data());
-    platform::set_data_folder(folder);
-    platform::settings().open(folder);
+    GameDataFolder data("dm");
     int game_overs = 0;
     platform::set_log_recorder(
         [&](platform::LogLevel, std::string_view text) { game_overs += text == "Gameover...."; });
@@ -320,8 +318,6 @@ TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
     u.module().RemoveAllParts();
     EXPECT_EQ(game_overs, 1);
     platform::set_log_recorder({});
-    platform::set_data_folder("");
-    std::filesystem::remove_all(folder);
 }
 
 TEST(HealthBarRefs, ACanvasThatFacesTheCameraIsLeftToTheLayout)

@@ -6,7 +6,7 @@
 #include "damage/damage_particle_refs.h"
 #include "damage/particle_manager.h"
 #include "flow/game_manager.h"
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
@@ -52,24 +52,14 @@ const char* kScene = R"({"objects": [
   {"name": "Car", "transform": {"position": [3, 0, 4]}}
 ]})";
 
-struct Effects
+struct Effects : GameWorld
 {
-    std::string folder;
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
-
-    explicit Effects(const char* scene = kScene)
+    explicit Effects(const char* scene = kScene) : GameWorld("fx")
     {
-        folder = open_game_data_folder("fx");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, scene, "effects.json", errors))
             << (errors.empty() ? "" : errors[0]);
         step();
-    }
-    ~Effects()
-    {
-        platform::set_data_folder("");
-        std::filesystem::remove_all(folder);
     }
     void step(int frames = 1)
     {

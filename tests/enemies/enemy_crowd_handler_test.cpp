@@ -6,6 +6,7 @@
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/game_manager.h"
+#include "game_world.h"
 #include "headless_world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/settings_store.h"
@@ -124,21 +125,12 @@ std::string wave(const std::string& types, const std::string& view = "LeftView",
 
 struct Waves
 {
-    std::string folder;
+    GameDataFolder data{"waves"};
     HeadlessWorld w;
     explicit Waves(const std::string& waves, int frames = 1)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-waves-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
         EXPECT_TRUE(w.load_text(scene(waves))) << w.all_errors();
         w.step(frames);
-    }
-    ~Waves()
-    {
-        platform::set_data_folder("");
-        std::filesystem::remove_all(folder);
     }
     EnemyCrowdHandler& spawner() const { return *EnemyCrowdHandler::instance; }
     std::vector<Unit>& units() const { return spawner().enemyModuleHandlers; }

@@ -3,7 +3,7 @@
 // Start resumes.
 #include "flow/game_manager.h"
 #include "flow/pause_menu.h"
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         set_log_quiet(true);
-        folder_ = open_game_data_folder("pad");
+        data_.emplace("pad");
         AudioClipLibrary::shared().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
         std::vector<std::string> errors;
@@ -57,8 +58,7 @@ protected:
         if (index_ >= 0)
             SDL_JoystickDetachVirtual(index_);
         disk_writer().flush();
-        set_data_folder("");
-        std::filesystem::remove_all(folder_);
+        data_.reset();
     }
     // One frame at 60 Hz with SDL's events fed to the game, as the window does.
     void step(int frames = 1)
@@ -108,7 +108,7 @@ protected:
         return false;
     }
 
-    std::string folder_;
+    std::optional<GameDataFolder> data_;
     AssetLibrary library_{kAssets};
     World world_;
     SdlInput sdl_;

@@ -4,7 +4,7 @@
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "flow/game_manager.h"
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -89,19 +89,16 @@ const std::string kScene = R"({"objects": [
    "components": [{"type": "EnemyModuleHandler"}, {"type": "BoxCollider", "size": [2, 1, 2]}]}
 ]})";
 
-struct Arsenal
+struct Arsenal : GameWorld
 {
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     PlayerWeaponController* car = nullptr;
     AutoShootWeaponController* autos = nullptr;
     PlayerDroneHandler* drones = nullptr;
     EnemyCrowdHandler* spawner = nullptr;
     double dt = 1.0 / 60;
 
-    Arsenal()
+    Arsenal() : GameWorld("aw")
     {
-        std::string folder = open_game_data_folder("aw");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, kScene, "arsenal.json", errors))
             << (errors.empty() ? "" : errors[0]);

@@ -6,7 +6,7 @@
 #include "enemies/car_animation_movement.h"
 #include "enemies/car_module_handler.h"
 #include "flow/game_manager.h"
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -42,19 +42,16 @@ const char* kScene = R"({"objects": [
   {"prefab": "enemy_car", "transform": {"position": [6, 0, 0]}}
 ]})";
 
-struct Road
+struct Road : GameWorld
 {
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     PlayerCarController* car = nullptr;
     PlayerCarFrameCollision* frame_contacts = nullptr;
     platform::Transform* frame = nullptr;
     CarModuleHandler* enemy = nullptr;
     std::vector<std::string> log;
 
-    Road()
+    Road() : GameWorld("pcc")
     {
-        std::string folder = open_game_data_folder("pcc");
         platform::set_log_recorder(
             [this](platform::LogLevel, std::string_view text) { log.emplace_back(text); });
         std::vector<std::string> errors;

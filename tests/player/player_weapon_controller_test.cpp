@@ -2,7 +2,7 @@
 // game's own projectile templates and upgrade levels.
 #include "damage/particle_manager.h"
 #include "enemies/enemy_module_handler.h"
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
@@ -78,16 +78,13 @@ const char* kScene = R"({"objects": [
   {"name": "Unit2", "components": [{"type": "EnemyModuleHandler"}]}
 ]})";
 
-struct Fight
+struct Fight : GameWorld
 {
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     PlayerWeaponController* car = nullptr;
     platform::Object* marker = nullptr;
 
-    Fight()
+    Fight() : GameWorld("pwc")
     {
-        std::string folder = open_game_data_folder("pwc");
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(world, kScene, "fight.json", errors))
             << (errors.empty() ? "" : errors[0]);

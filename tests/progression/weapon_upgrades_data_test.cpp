@@ -1,6 +1,7 @@
 // Upgrade levels: the look-ups, the upgrade table of every power and the card texts, on the
 // game's own upgrade data.
 #include "flow/ui_manager.h"
+#include "game_world.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
@@ -20,18 +21,12 @@ using Lvl = WeaponUpgradesData::LvlUpgrade;
 namespace
 {
 // The run's upgrade data, with a player car of four guns and the interface that unlocks them.
-struct Upgrades
+struct Upgrades : GameWorld
 {
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     WeaponUpgradesData* data = nullptr;
 
-    Upgrades()
+    Upgrades() : GameWorld("up")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-up-XXXXXX").string();
-        std::string folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
         std::vector<std::string> errors;
         bool ok = assets.build_scene_text(world, R"({"objects": [
             {"prefab": "weapon_upgrades"},

@@ -3,6 +3,7 @@
 #include "flow/game_manager.h"
 #include "flow/slow_motion_manager.h"
 #include "flow/ui_manager.h"
+#include "game_world.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
@@ -57,35 +58,16 @@ std::string scene(const std::string& thresholds = ::thresholds(), const std::str
             "levelTextBatch": "#batch/Text", "xpCount": "#count/Text"}]}]})";
 }
 
-struct CardRun
+struct CardRun : GameWorld
 {
-    platform::World world;
-    platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
-    std::string folder;
-    std::vector<std::string> errors;
     bool loaded = false;
 
-    explicit CardRun(const std::string& text = scene(), int fl_power = 0)
+    explicit CardRun(const std::string& text = scene(), int fl_power = 0) : GameWorld("xp")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gw-xp-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
         platform::settings().set_int("FLPower", fl_power);
-        platform::install_scene_builder(world, assets);
-        loaded = assets.build_scene_text(world, text, "run.json", errors);
+        loaded = load_text(text, "run.json");
         if (loaded)
             step();
-    }
-    ~CardRun()
-    {
-        platform::set_data_folder("");
-        std::filesystem::remove_all(folder);
-    }
-    void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-            world.frame(1.0 / 60);
     }
     XpManager& xp() const { return *XpManager::instance; }
     UpgradeCardsHandler& cards() const { return *UpgradeCardsHandler::instance; }

@@ -1,6 +1,6 @@
 // The police light bar: every police car and bike carries it, and its red and blue glows take
 // turns on screen.
-#include "game_data_folder.h"
+#include "game_world.h"
 #include "offscreen.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
@@ -31,7 +31,7 @@ const Object* light_bar_of(const Object& unit)
 
 TEST(LightBar, EveryPoliceCarAndBikeCarriesOne)
 {
-    const std::string folder = open_game_data_folder("light-bar");
+    GameDataFolder data("light-bar");
     {
         World world;
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
@@ -49,15 +49,13 @@ TEST(LightBar, EveryPoliceCarAndBikeCarriesOne)
             EXPECT_TRUE(bar->find_child("Red") && bar->find_child("Blue"));
         }
     }
-    set_data_folder("");
-    std::filesystem::remove_all(folder);
 }
 
 // The bar alone in front of a grey wall, seen head on: a quarter period in, the red lamp's side
 // glows red and the blue side shows the wall; half a period later it is the other way round.
 TEST(LightBar, RedAndBlueGlowsTakeTurnsOnScreen)
 {
-    const std::string folder = open_game_data_folder("light-bar-flash");
+    GameDataFolder data("light-bar-flash");
     {
         World world;
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
@@ -103,6 +101,4 @@ TEST(LightBar, RedAndBlueGlowsTakeTurnsOnScreen)
             EXPECT_EQ(r.b > r.r + 60, !red_on);
         }
     }
-    set_data_folder("");
-    std::filesystem::remove_all(folder);
 }
