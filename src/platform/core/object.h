@@ -83,14 +83,15 @@ private:
 } // namespace platform
 
 #include "platform/core/component.h"
+#include "platform/core/registry.h" // is_kind_of
 
 namespace platform
 {
 template <class T> T* Object::get_component() const
 {
     for (Component* c : components_)
-        if (T* t = dynamic_cast<T*>(c))
-            return t;
+        if (is_kind_of<T>(*c))
+            return static_cast<T*>(c);
     return nullptr;
 }
 
@@ -118,8 +119,8 @@ template <class T> T* Object::get_component_in_children(bool include_inactive) c
 template <class T> void Object::get_components(std::vector<T*>& out) const
 {
     for (Component* c : components_)
-        if (T* t = dynamic_cast<T*>(c))
-            out.push_back(t);
+        if (is_kind_of<T>(*c))
+            out.push_back(static_cast<T*>(c));
 }
 
 template <class T>

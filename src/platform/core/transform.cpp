@@ -55,9 +55,15 @@ glm::mat4 Transform::local_matrix() const
 
 glm::mat4 Transform::local_to_world() const
 {
+    const uint64_t v = version();
+    if (v == world_version_)
+        return world_;
+    // Multiplied from this transform up, as always: a cached matrix equals a fresh one bit for bit.
     glm::mat4 m = local_matrix();
     for (const Object* p = owner_->parent(); p; p = p->parent())
         m = p->transform().local_matrix() * m;
+    world_ = m;
+    world_version_ = v;
     return m;
 }
 

@@ -65,6 +65,11 @@ private:
     quat local_rotation_{1, 0, 0, 0};
     vec3 local_scale_{1, 1, 1};
     uint64_t version_ = 1;
+    // The last world matrix and the chain's version it was made at: physics, the wheels and aiming
+    // ask for the same poses many times a frame, and a chain that has not moved gives the same
+    // bits.
+    mutable glm::mat4 world_{1};
+    mutable uint64_t world_version_ = 0;
     friend class Object;
     friend class World;
 };
