@@ -118,7 +118,10 @@ TEST(ReplayFormat, DamageIsNamed)
     const Case cases[] = {
         {"", "not a replay file"},
         {"GIF89a garbage garbage", "not a replay file"},
-        {patched(8, std::string("\2\0\0\0", 4)), "version 2 is not supported (this build reads 1)"},
+        {patched(8, std::string("\3\0\0\0", 4)), "version 3 is not supported (this build reads 2)"},
+        {patched(8, std::string("\1\0\0\0", 4)),
+         "version 1 is not supported (this build reads 2; the older file's state hashes are made "
+         "another way: record the run again)"},
         {patched(16, "\xff\xff"), "header: not valid CBOR"},
         {encode(bad_name), "\"../gmD\" is not a plain file name"},
         {encode(bad_size), "header: \"width\" 8 is outside 16 to 16384"},

@@ -296,7 +296,10 @@ bool parse_replay(std::string_view bytes, Replay& out, std::string& error)
     if (version != kReplayVersion)
         return r.fail("version " + std::to_string(version) +
                       " is not supported (this build reads " + std::to_string(kReplayVersion) +
-                      ")");
+                      (version < kReplayVersion
+                           ? "; the older file's state hashes are made another way: record the "
+                             "run again)"
+                           : ")"));
     r.set_where("header: ");
     uint32_t header_size = 0;
     if (!r.get_count(header_size, 1))

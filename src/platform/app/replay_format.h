@@ -15,7 +15,7 @@
 
 namespace platform
 {
-inline constexpr uint32_t kReplayVersion = 1;
+inline constexpr uint32_t kReplayVersion = 2; // 2: the state hash of one running walk
 
 struct ReplayHeader
 {

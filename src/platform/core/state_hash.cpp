@@ -85,9 +85,10 @@ const TypePlan& plan_of(const TypeInfo& type, Component& sample)
 void hash_component(Component& c, StateHasher& h)
 {
     const TypeInfo& type = c.type();
-    h.value((uint64_t{type.index} << 1) | (c.enabled() ? 1 : 0));
     const TypePlan& plan = plan_of(type, c);
     const auto* base = static_cast<const char*>(type.self(&c));
+    const uint64_t head = (uint64_t{type.index} << 1) | (c.enabled() ? 1 : 0);
+    h.value(head);
     for (const TypePlan::Span& s : plan.spans)
         h.bytes(base + s.offset, s.size);
     for (const TypePlan::Other& o : plan.others)
@@ -96,33 +97,40 @@ void hash_component(Component& c, StateHasher& h)
         type.hash_state(c, h);
 }
 
-uint64_t hash_object(const Object& o)
+// An object's own state: what it is called, where it sits, its components. Its children are
+// hashed after it, on their own.
+void hash_object(const Object& o, StateHasher& h)
 {
-    StateHasher h;
-    h.text(o.name);
-    h.text(o.tag);
-    h.value(o.layer);
-    h.value(o.children().size());
-    const Transform& t = o.transform();
-    const vec3 position = t.local_position(), scale = t.local_scale();
-    const quat rotation = t.local_rotation();
-    h.value(position);
-    h.value(rotation);
-    h.value(scale);
-    h.value(o.components().size());
+    struct Head
+    {
+        uint64_t name, tag, layer_and_children, components;
+    };
+    const Head head{o.name.size(), o.tag.size(),
+                    (uint64_t{static_cast<uint32_t>(o.layer)} << 32) | o.children().size(),
+                    o.components().size()};
+    h.bytes(&head, sizeof head);
+    h.bytes(o.name.data(), o.name.size());
+    h.bytes(o.tag.data(), o.tag.size());
+    // Straight from the transform's memory: copies of its vectors, stored float by float and
+    // read back as words, would stall every load.
+    h.bytes(o.transform().local_pose_bytes(), Transform::local_pose_size);
     for (Component* c : o.components())
         hash_component(*c, h);
-    return h.result();
 }
 
+// The frame's hash is one running hash over every active object in scene order: no object is
+// finished on its own unless its hash is asked for, when it is also made apart.
 void walk(const Object& o, StateHasher& frame, std::vector<ObjectHash>* objects)
 {
     if (!o.active_in_hierarchy())
         return;
-    const uint64_t own = hash_object(o);
-    frame.value(own);
+    hash_object(o, frame);
     if (objects)
-        objects->push_back({&o, own});
+    {
+        StateHasher own;
+        hash_object(o, own);
+        objects->push_back({&o, own.result()});
+    }
     for (const Object* child : o.children())
         walk(*child, frame, objects);
 }

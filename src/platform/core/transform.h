@@ -4,6 +4,7 @@
 
 #include "platform/core/math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 
@@ -56,6 +57,10 @@ public:
     // Ticks on every pose write anywhere; equal readings mean no transform changed in between.
     static uint64_t pose_clock();
     Object& object() const { return *owner_; }
+    // The local pose as it lies in memory (position, rotation, scale side by side), for the state
+    // hash to read in one piece.
+    const void* local_pose_bytes() const { return &local_position_; }
+    static constexpr size_t local_pose_size = sizeof(vec3) + sizeof(quat) + sizeof(vec3);
 
 private:
     void touched();
@@ -72,5 +77,15 @@ private:
     mutable uint64_t world_version_ = 0;
     friend class Object;
     friend class World;
+    friend struct TransformLayout;
+};
+
+struct TransformLayout
+{
+    static_assert(offsetof(Transform, local_rotation_) ==
+                          offsetof(Transform, local_position_) + sizeof(vec3) &&
+                      offsetof(Transform, local_scale_) ==
+                          offsetof(Transform, local_rotation_) + sizeof(quat),
+                  "the local pose lies in one piece");
 };
 } // namespace platform
