@@ -7,8 +7,6 @@
 #include "platform/core/input.h"
 #include "platform/core/world.h"
 #include "player/player_drone_handler.h"
-#include "player/player_weapon_controller.h"
-#include "progression/weapon_upgrades_data.h"
 #include "run_scene_setup.h"
 
 #include <algorithm>
@@ -38,7 +36,6 @@ constexpr const char* kScene = R"({"objects": [
      "components": [{"type": "CoinMoveToTarget", "targetTransform": "#v0"}]},
     {"prefab": "damage_text", "id": "damageText", "active": false}]})";
 
-constexpr int kBombs = 4, kStickyBombs = 5, kShield = 6, kDrones = 7, kMachineGun = 1;
 constexpr int kWarmUpFrames = 240; // the first wave runs in, the weapons' first rounds go off
 
 void BM_FullArsenal(benchmark::State& state)
@@ -50,23 +47,13 @@ void BM_FullArsenal(benchmark::State& state)
     if (!fight.loaded)
         return;
     std::unique_ptr<platform::World>& world = fight.world;
-    game::EnemyCrowdHandler* spawner = game::EnemyCrowdHandler::instance.get();
-    game::WeaponUpgradesData* upgrades = game::WeaponUpgradesData::instance.get();
-    game::PlayerWeaponController* car = game::PlayerWeaponController::instance.get();
-    if (!spawner || !upgrades || !car)
+    if (!bench::full_arsenal(*world))
     {
         state.SkipWithError("no spawner, upgrades or player's car");
         return;
     }
-    bench::back_view_waves_of_six(*world, *spawner, 1000); // every wave from now on
-    for (int level = 0; level < 4; ++level)
-        for (int power : {kBombs, kStickyBombs, kShield, kDrones})
-            upgrades->UpgradePower(power);
-    // The machine gun at its shortest interval, in hand, the finger on the road.
-    game::WeaponUpgradesData::LvlData& interval =
-        upgrades->WeaponTimeToShootLevelDatas[static_cast<size_t>(kMachineGun)];
-    interval.level = static_cast<int>(interval.ValueByLevel.size()) - 1;
-    car->ActiveGun(kMachineGun);
+    game::EnemyCrowdHandler* spawner = game::EnemyCrowdHandler::instance.get();
+    game::PlayerWeaponController* car = game::PlayerWeaponController::instance.get();
     world->input().press_pointer({640, 300});
     for (int i = 0; i < kWarmUpFrames; ++i)
         world->frame(1.0 / 60);

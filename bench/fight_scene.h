@@ -1,11 +1,13 @@
-// A benchmark's fight on a scene of its own text, built from the game's assets, and the wave that
-// loads it most: six units from behind.
+// A benchmark's fight on a scene of its own text, built from the game's assets, the wave that
+// loads it most (six units from behind) and the player's whole arsenal against it.
 #pragma once
 
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "player/player_weapon_controller.h"
+#include "progression/weapon_upgrades_data.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -52,5 +54,27 @@ inline void back_view_waves_of_six(platform::World& world, game::EnemyCrowdHandl
     spawner.waveDatas.assign(static_cast<size_t>(waves), six);
     spawner.waveNumber = 0;
     spawner.GenerateWave();
+}
+
+// The heaviest scene: back-view waves of six from now on under bombs, sticky bombs and the shield
+// at level 4, four drones, and the machine gun in hand at its shortest interval. False when the
+// scene has no spawner, upgrades or player's car.
+inline bool full_arsenal(platform::World& world)
+{
+    constexpr int kBombs = 4, kStickyBombs = 5, kShield = 6, kDrones = 7, kMachineGun = 1;
+    game::EnemyCrowdHandler* spawner = game::EnemyCrowdHandler::instance.get();
+    game::WeaponUpgradesData* upgrades = game::WeaponUpgradesData::instance.get();
+    game::PlayerWeaponController* car = game::PlayerWeaponController::instance.get();
+    if (!spawner || !upgrades || !car)
+        return false;
+    back_view_waves_of_six(world, *spawner, 1000);
+    for (int level = 0; level < 4; ++level)
+        for (int power : {kBombs, kStickyBombs, kShield, kDrones})
+            upgrades->UpgradePower(power);
+    game::WeaponUpgradesData::LvlData& interval =
+        upgrades->WeaponTimeToShootLevelDatas[static_cast<size_t>(kMachineGun)];
+    interval.level = static_cast<int>(interval.ValueByLevel.size()) - 1;
+    car->ActiveGun(kMachineGun);
+    return true;
 }
 } // namespace bench

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "bot/autoplay.h"
+#include "damage/health_handler.h"
+#include "fight_scene.h"
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/world.h"
@@ -56,6 +58,21 @@ struct RunScene
         if (!error.empty())
             return false;
         world.frame(dt);
+        return true;
+    }
+    // After start(): the heaviest scene, the full arsenal against back-view waves of six, with the
+    // player's car kept whole whatever hits it, so that the fight never ends.
+    bool arm_full_arsenal()
+    {
+        if (!full_arsenal(world))
+        {
+            error = "the run scene has no spawner, upgrades or player's car";
+            return false;
+        }
+        std::vector<game::HealthHandler*> parts;
+        game::PlayerWeaponController::instance->object().get_components_in_children(parts);
+        for (game::HealthHandler* part : parts)
+            part->startHealth = part->currentHealth = 1e9f;
         return true;
     }
     RunScene(const RunScene&) = delete;

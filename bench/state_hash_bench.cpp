@@ -1,6 +1,6 @@
-// The state hash that recordings and replays compare, over the run scene in a fight with the bot
-// at the controls, and what recording (the hash, object hashes every 60 frames, the file) adds to
-// a frame of that scene.
+// The state hash that recordings and replays compare, over the run scene (and its heaviest form)
+// in a fight with the bot at the controls, and what recording (the hash, object hashes every 60
+// frames, the file) adds to a frame of that scene.
 #include "platform/app/replay.h"
 #include "platform/app/runner.h"
 #include "platform/core/state_hash.h"
@@ -13,11 +13,12 @@ namespace
 constexpr int kFightFrames = 60 * 60; // a minute of play: waves on the road, the guns firing
 constexpr int kMeasuredFrames = 60 * 60;
 
+// Arg 0: the run scene; 1: the heaviest scene, the full arsenal against back-view waves.
 void BM_StateHash(benchmark::State& state)
 {
     platform::set_assets_folder(GW_SOURCE_DIR "/assets"); // the bot's tuning
     bench::RunScene run;
-    if (!run.start())
+    if (!run.start() || (state.range(0) == 1 && !run.arm_full_arsenal()))
     {
         state.SkipWithError(run.error.c_str());
         return;
@@ -30,7 +31,7 @@ void BM_StateHash(benchmark::State& state)
         benchmark::DoNotOptimize(platform::hash_world_state(run.world));
     state.counters["objects"] = static_cast<double>(objects.size());
 }
-BENCHMARK(BM_StateHash)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateHash)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: the plain frame; 1: the frame as a recorded run has it.
 void BM_RecordedFrame(benchmark::State& state)
