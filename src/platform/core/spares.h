@@ -1,9 +1,10 @@
 // Storage kept for its capacity: what a destroyed object or component held is handed to the next
 // one that needs as much, so that a warm world builds copies of its templates without reaching
 // the heap. Spares are sorted by capacity in powers of two; a take looks in the class of the size
-// asked for and the ones above it.
+// asked for and the one above it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -12,6 +13,11 @@
 
 namespace platform
 {
+// Spares kept at most per size class (and per field): enough for a wave's burst of copies. Kept
+// storage is sorted by type and size, so unbounded it would sum every kind's busiest moment over
+// a long run instead of reusing one heap for all.
+inline constexpr size_t kMaxSpares = 160;
+
 // Capacity(s) is how many elements s has room for; 0 means it holds nothing worth keeping.
 template <class T, class Capacity> class Spares
 {
@@ -22,7 +28,9 @@ public:
         const size_t c = Capacity{}(s);
         if (c == 0)
             return;
-        buckets_[bucket(c)].push_back(std::move(s));
+        std::vector<T>& list = buckets_[bucket(c)];
+        if (list.size() < kMaxSpares)
+            list.push_back(std::move(s));
         s = T{};
     }
 
@@ -32,7 +40,9 @@ public:
     {
         if (n == 0 || Capacity{}(s) >= n)
             return true;
-        for (size_t b = bucket(n); b < buckets_.size(); ++b)
+        // Not from far above: a small need would hold room that a big one then takes anew.
+        const size_t last = std::min(bucket(n) + kClassesAbove, buckets_.size() - 1);
+        for (size_t b = bucket(n); b <= last; ++b)
         {
             // Above the first class every spare is big enough; in it, some may not be.
             std::vector<T>& list = buckets_[b];
@@ -59,6 +69,7 @@ public:
     }
 
 private:
+    static constexpr size_t kClassesAbove = 1; // a spare has at most four times the room asked
     static size_t bucket(size_t capacity) { return std::bit_width(capacity) - 1; }
     std::array<std::vector<T>, 64> buckets_;
 };
@@ -66,6 +77,11 @@ private:
 struct VectorCapacity
 {
     template <class V> size_t operator()(const V& v) const { return v.capacity(); }
+};
+// For vectors kept with their elements, whose own storage is what is worth keeping.
+struct VectorSize
+{
+    template <class V> size_t operator()(const V& v) const { return v.size(); }
 };
 
 // Spare vectors of one element type: emptied when given, so they hold no element alive.
