@@ -33,6 +33,7 @@ private:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
+    void on_destroy() override;
     int find(std::string_view name) const;
 
     std::vector<ClipBinding> bindings_; // one per clip, bound on awake

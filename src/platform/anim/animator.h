@@ -39,6 +39,7 @@ private:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
+    void on_destroy() override;
     int state_for(int value) const;
 
     std::vector<std::pair<std::string, int>> parameters_;
