@@ -35,6 +35,59 @@ TEST(Copy, ReferencesInsideTheTreeAreRemappedAndOutsideOnesKept)
     EXPECT_EQ(orig->target.get(), car->find_child("Gun"));
 }
 
+// Copies reuse the lists and texts of destroyed copies: what a copy holds must still be its own
+// template's, whatever the copies before it held.
+TEST(Copy, OnTheStorageOfDestroyedCopiesHoldsOnlyItsOwnTemplatesValues)
+{
+    HeadlessWorld w;
+    ASSERT_TRUE(w.load_text(R"({"objects": [
+        {"name": "Outside", "id": "out"},
+        {"name": "Long", "id": "long", "children": [
+            {"name": "A", "components": [{"type": "Recorder", "label": "a label too long for a short text"}]},
+            {"name": "B"}, {"name": "C"},
+            {"name": "Brain", "components": [{"type": "Linker", "list": ["#out", "#long", "#out", "#long"]}]}]},
+        {"name": "Short", "id": "short", "children": [
+            {"name": "Brain", "components": [{"type": "Recorder", "label": "s"},
+                {"type": "Linker", "list": ["#short"]}]}]}]})"))
+        << w.all_errors();
+    Object* long_one = w.world.find("Long");
+    Object* short_one = w.world.find("Short");
+    Object* outside = w.world.find("Outside");
+    ASSERT_TRUE(long_one && short_one && outside);
+    auto check_long = [&](Object& copy) {
+        ASSERT_EQ(copy.child_count(), 4);
+        EXPECT_EQ(copy.find_child("A")->get_component<Recorder>()->label,
+                  "a label too long for a short text");
+        const auto& list = copy.find_child("Brain")->get_component<Linker>()->list;
+        ASSERT_EQ(list.size(), 4u);
+        EXPECT_EQ(list[0].get(), outside);
+        EXPECT_EQ(list[1].get(), &copy);
+    };
+    auto check_short = [&](Object& copy) {
+        ASSERT_EQ(copy.child_count(), 1);
+        Object* brain = copy.find_child("Brain");
+        ASSERT_EQ(brain->components().size(), 2u);
+        EXPECT_EQ(brain->get_component<Recorder>()->label, "s");
+        const auto& list = brain->get_component<Linker>()->list;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].get(), &copy);
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        Object& a = w.world.instantiate(*long_one);
+        check_long(a);
+        w.world.destroy(a);
+        w.world.frame(1.0 / 60);
+        Object& b = w.world.instantiate(*short_one);
+        check_short(b);
+        Object& c = w.world.instantiate(*long_one);
+        check_long(c);
+        w.world.destroy(b);
+        w.world.destroy(c);
+        w.world.frame(1.0 / 60);
+    }
+}
+
 TEST(Copy, UnderAParentKeepsTheLocalPose)
 {
     HeadlessWorld w;

@@ -109,6 +109,7 @@ private:
     bool awakened_ = false;
     bool enable_notified_ = false; // on_enable ran and on_disable has not
     bool invoked_ = false;         // has had a delayed call queued at some time
+    bool copied_ = false; // made by copying another: its fields' storage goes to the next copy
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

@@ -9,6 +9,7 @@
 #include "platform/core/math.h"
 #include "platform/core/pool.h"
 #include "platform/core/ref.h"
+#include "platform/core/spares.h"
 #include "platform/core/state_hash.h"
 
 #include <functional>
@@ -112,6 +113,15 @@ template <class T> struct RecordSlot;
 struct RecordInfo;
 template <class T> const RecordInfo& record_of(); // stops the process if T is not registered
 
+// Spare values of one field type, kept for their heap storage: a destroyed copy's lists and
+// texts go to the next copy's same field, which its template's values then fill in place.
+struct FieldSpares
+{
+    virtual ~FieldSpares() = default;
+    virtual void give(void* value) = 0; // moves the value's storage in
+    virtual bool take(void* value) = 0; // moves a spare into value; false when there is none
+};
+
 struct FieldType
 {
     std::string name;
@@ -131,6 +141,8 @@ struct FieldType
     // Feeds the value to the state hash; `plain_size` > 0 when that is its bytes as they lie.
     void (*hash)(const void* value, StateHasher& h) = nullptr;
     size_t plain_size = 0;
+    // Spares for values that keep storage on the heap; null for the others.
+    std::unique_ptr<FieldSpares> (*make_spares)() = nullptr;
 };
 
 // Values hashed as their bytes: numbers, enumerations and the float vectors (no padding inside).
@@ -176,6 +188,47 @@ template <class E, class A> struct is_list<std::vector<E, A>> : std::true_type
 template <class T> struct has_remap
 {
     static constexpr bool value = requires(T & v, const Remap& r) { FieldCodec<T>::remap(v, r); };
+};
+
+template <class T> struct is_shared : std::false_type
+{
+};
+template <class T> struct is_shared<std::shared_ptr<T>> : std::true_type
+{
+};
+
+// Heap storage worth keeping: texts, lists and the values made of them. A shared pointer holds
+// none of its own.
+template <class T>
+constexpr bool keeps_storage = !std::is_trivially_copyable_v<T> && !is_shared<T>::value &&
+                               std::is_move_assignable_v<T> && std::is_default_constructible_v<T>;
+
+template <class T> struct FieldSparesOf final : FieldSpares
+{
+    std::vector<T> values;
+    void give(void* value) override
+    {
+        T& v = *static_cast<T*>(value);
+        if constexpr (is_list<T>::value)
+        {
+            if (v.capacity() == 0)
+                return;
+            // Elements without storage of their own go; kept ones keep theirs for the copy.
+            using E = typename is_list<T>::element;
+            if constexpr (!keeps_storage<E>)
+                v.clear();
+        }
+        if (values.size() < kMaxSpares)
+            values.push_back(std::move(v));
+    }
+    bool take(void* value) override
+    {
+        if (values.empty())
+            return false;
+        *static_cast<T*>(value) = std::move(values.back());
+        values.pop_back();
+        return true;
+    }
 };
 
 template <class T> const FieldType& field_type()
@@ -226,6 +279,10 @@ template <class T> const FieldType& field_type()
             };
         else
             f.hash = [](const void* v, StateHasher& h) { hash_dumped(field_type<T>(), v, h); };
+        if constexpr (keeps_storage<T>)
+            f.make_spares = []() -> std::unique_ptr<FieldSpares> {
+                return std::make_unique<FieldSparesOf<T>>();
+            };
         return f;
     }();
     return t;
@@ -449,7 +506,8 @@ struct TypeInfo : RecordInfo
     void* (*self)(Component*) = nullptr; // the most derived object, for field addresses
     const BlockPool* pool = nullptr;     // where its components live
     std::vector<OpInfo> ops;
-    std::vector<size_t> ref_fields; // fields holding references, the only ones a copy remaps
+    std::vector<size_t> ref_fields;  // fields holding references, the only ones a copy remaps
+    std::vector<size_t> kept_fields; // fields with heap storage, handed on from destroyed copies
     // State a type keeps outside its registered fields that the state hash must see (a body's
     // velocities); null for most types.
     void (*hash_state)(const Component& self, StateHasher& h) = nullptr;
@@ -755,8 +813,12 @@ template <class T> void register_component(const char* name, void (*body)(TypeBu
     TypeBuilder<T> b(info);
     body(b);
     for (size_t i = 0; i < info.fields.size(); ++i)
+    {
         if (info.fields[i].type->remap)
             info.ref_fields.push_back(i);
+        if (info.fields[i].type->make_spares)
+            info.kept_fields.push_back(i);
+    }
     TypeSlot<T>::info = &info;
     register_type(&info);
 }

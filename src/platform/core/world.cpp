@@ -31,6 +31,7 @@ World::World() : scheduler_(*this, time_)
 
 World::~World()
 {
+    tearing_down_ = true; // nothing is copied any more: the spares would be freed unused
     scheduler_.stop_all();
     // Destroy what is left without callbacks into gameplay beyond on_destroy.
     while (!roots_.empty())
@@ -333,11 +334,20 @@ void World::copy_components(const Object& src, Object& dst)
 {
     for (Component* c : src.components_)
     {
-        Component* copy = new_component(dst, *c->type_);
+        const TypeInfo& type = *c->type_;
+        Component* copy = new_component(dst, type);
         copy->run_.enabled = c->run_.enabled;
-        void* from = c->type_->self(c);
-        void* to = copy->type_->self(copy);
-        for (const FieldInfo& f : c->type_->fields)
+        copy->copied_ = true;
+        void* from = type.self(c);
+        void* to = type.self(copy);
+        if (type.index < field_spares_.size())
+        {
+            std::vector<std::unique_ptr<FieldSpares>>& spares = field_spares_[type.index];
+            for (size_t k = 0; k < spares.size(); ++k)
+                if (spares[k])
+                    spares[k]->take(type.fields[type.kept_fields[k]].address(to));
+        }
+        for (const FieldInfo& f : type.fields)
             f.type->assign(f.address(to), f.address(from));
     }
 }
@@ -478,6 +488,25 @@ void World::end_component(Component& c)
     c.release_handle();
 }
 
+void World::release_storage(Component& c)
+{
+    const TypeInfo& type = *c.type_;
+    // Only copies take spares, so only copies give them: the spares stay as many as copies live.
+    if (c.copied_ && !type.kept_fields.empty() && !tearing_down_)
+    {
+        if (field_spares_.size() <= type.index)
+            field_spares_.resize(type.index + 1);
+        std::vector<std::unique_ptr<FieldSpares>>& spares = field_spares_[type.index];
+        if (spares.empty())
+            for (size_t i : type.kept_fields)
+                spares.push_back(type.fields[i].type->make_spares());
+        void* self = type.self(&c);
+        for (size_t k = 0; k < spares.size(); ++k)
+            spares[k]->give(type.fields[type.kept_fields[k]].address(self));
+    }
+    type.destruct(&c);
+}
+
 void World::destroy_component_now(Component& c)
 {
     if (c.run_.dead)
@@ -488,7 +517,7 @@ void World::destroy_component_now(Component& c)
     list.erase(std::find(list.begin(), list.end(), &c));
     // The storage goes back once the frame's lists no longer hold it.
     if (!c.object_->live_)
-        c.type_->destruct(&c);
+        release_storage(c);
 }
 
 void World::destroy_now(Object& o)
@@ -509,7 +538,7 @@ void World::destroy_now(Object& o)
         Component& c = *o.components_[i];
         end_component(c);
         if (!live)
-            c.type_->destruct(&c);
+            release_storage(c);
     }
     if (live)
         components_dirty_ = true;
@@ -589,7 +618,7 @@ void World::compact_components()
         if (c->run_.dead)
         {
             GW_ASSERT(c->handle_index_ == 0, "a dead component that Refs still find");
-            c->type_->destruct(c);
+            release_storage(*c);
         }
         else
             components_[kept++] = c;

@@ -169,6 +169,7 @@ private:
     void destroy_now(Object& o);
     void destroy_component_now(Component& c);
     void end_component(Component& c);
+    void release_storage(Component& c); // destructs it; its fields' storage goes to the spares
     void unload_scene();
     void reserve_for_busier_scenes();
     void compact_components();
@@ -193,6 +194,9 @@ private:
     std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
     SpareVectors<Object*> child_lists_;  // of freed objects, for the next copies
     SpareVectors<Component*> component_lists_;
+    // By type index, then by the type's kept field: storage of destroyed copies' fields.
+    std::vector<std::vector<std::unique_ptr<FieldSpares>>> field_spares_;
+    bool tearing_down_ = false;
     bool roots_dirty_ = false;
     std::vector<Component*> pending_start_;
     std::vector<Component*> start_scratch_;
