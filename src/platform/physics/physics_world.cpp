@@ -5,6 +5,7 @@
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/core/slot_table.h"
+#include "platform/core/spares.h"
 #include "platform/physics/bullet_memory.h"
 
 #include <algorithm>
@@ -67,6 +68,11 @@ class BodyMotion final : public btMotionState
 {
 public:
     BodyMotion(std::vector<BodyId>& moved, BodyId id) : moved_(&moved), id_(id) {}
+    void reset(BodyId id)
+    {
+        id_ = id;
+        target = btTransform::getIdentity();
+    }
     void getWorldTransform(btTransform& t) const override { t = target; }
     void setWorldTransform(const btTransform&) override { moved_->push_back(id_); }
     btTransform target = btTransform::getIdentity();
@@ -109,6 +115,19 @@ struct BodyRec
         return &parts[child];
     }
     btTransform origin_transform() const { return body->getWorldTransform() * offset.inverse(); }
+
+    // Out of the world for good: Bullet's objects go, the lists keep their room for the next
+    // body built on this record.
+    void recycle()
+    {
+        body.reset();
+        compound.reset();
+        child_shapes.clear();
+        meshes.clear();
+        parts.clear();
+        joints.clear();
+        shape = nullptr;
+    }
 
     // The part a contact point lies on. Bullet names the compound child for ordinary contacts,
     // but the swept (CCD) contacts of fast bodies carry child 0 whatever they hit: when the named
@@ -167,6 +186,16 @@ template <class T> struct Slots
         return r;
     }
     void remove(uint64_t id) { table.erase(SlotId::unpack(id)); }
+    // Takes the record out; its id finds nothing afterwards.
+    std::unique_ptr<T> extract(uint64_t id)
+    {
+        std::unique_ptr<T>* item = table.find(SlotId::unpack(id));
+        if (!item)
+            return nullptr;
+        std::unique_ptr<T> r = std::move(*item);
+        table.erase(SlotId::unpack(id));
+        return r;
+    }
     template <class F> void for_each(F&& f)
     {
         table.for_each([&](SlotId, std::unique_ptr<T>& item) { f(*item); });
@@ -271,6 +300,8 @@ struct PhysicsWorld::Impl
 
     Slots<BodyRec> bodies;
     Slots<JointRec> joints;
+    std::vector<std::unique_ptr<BodyRec>> spare_bodies; // destroyed, for the next bodies made
+    std::vector<JointId> joint_scratch;
 
     std::vector<BodyId> moved;
     std::vector<Touch> begun;
@@ -674,7 +705,15 @@ void PhysicsWorld::set_fixed_step(float seconds)
 BodyId PhysicsWorld::create_body(const BodyDesc& desc, std::span<const PartDesc> parts)
 {
     Impl& w = *impl_;
-    BodyRec& r = w.bodies.add(std::make_unique<BodyRec>());
+    std::unique_ptr<BodyRec> record;
+    if (w.spare_bodies.empty())
+        record = std::make_unique<BodyRec>();
+    else
+    {
+        record = std::move(w.spare_bodies.back());
+        w.spare_bodies.pop_back();
+    }
+    BodyRec& r = w.bodies.add(std::move(record));
     r.kind = desc.kind;
     r.trigger = desc.trigger;
     r.group = desc.group;
@@ -688,7 +727,10 @@ BodyId PhysicsWorld::create_body(const BodyDesc& desc, std::span<const PartDesc>
     w.build_shape(r, parts);
 
     btTransform start = bt(desc.position, desc.rotation) * r.offset;
-    r.motion = std::make_unique<BodyMotion>(w.moved, r.id);
+    if (r.motion)
+        r.motion->reset(r.id);
+    else
+        r.motion = std::make_unique<BodyMotion>(w.moved, r.id);
     r.motion->target = start;
     btRigidBody::btRigidBodyConstructionInfo ci(0, r.motion.get(), r.shape, {0, 0, 0});
     ci.m_friction = kFriction;
@@ -711,12 +753,18 @@ void PhysicsWorld::destroy_body(BodyId body)
     BodyRec* r = w.find(body);
     if (!r)
         return;
-    std::vector<JointId> joints = r->joints;
-    for (JointId j : joints)
+    // destroy_joint takes each out of the body's list: walk a copy, in the list's order.
+    w.joint_scratch.assign(r->joints.begin(), r->joints.end());
+    for (JointId j : w.joint_scratch)
         destroy_joint(j);
     if (r->in_world)
         w.remove_from_world(*r);
-    w.bodies.remove(body);
+    std::unique_ptr<BodyRec> record = w.bodies.extract(body);
+    if (w.spare_bodies.size() < kMaxSpares)
+    {
+        record->recycle();
+        w.spare_bodies.push_back(std::move(record));
+    }
 }
 
 bool PhysicsWorld::exists(BodyId body) const
