@@ -6,6 +6,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -67,7 +69,7 @@ TEST(AudioClipLibrary, RecipeFaultsNameTheClipAndField)
 // recipes file that cannot be read says so for every clip asked of it.
 TEST(AudioClipLibrary, MakesEachRecipeWhenItsClipIsFirstLoaded)
 {
-    const std::string dir = ::testing::TempDir() + "/gw_lazy_recipes";
+    const std::string dir = ::testing::TempDir() + "/gw_lazy_recipes_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir + "/sounds");
     AudioClipLibrary& lib = AudioClipLibrary::shared();
     auto write_recipes = [&](const char* text) {

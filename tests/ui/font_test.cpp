@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -29,7 +31,7 @@ void expect_same_font(const Font& a, const Font& b)
 // replaced, never used.
 TEST(FontCache, ReadsBackWhatWasBakedAndRebakesAnythingElse)
 {
-    std::string folder = ::testing::TempDir() + "/gw_font_cache";
+    std::string folder = ::testing::TempDir() + "/gw_font_cache_" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
     set_font_cache_folder("");
     std::unique_ptr<Font> baked = Font::load(kFace, nullptr);

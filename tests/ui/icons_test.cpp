@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -109,7 +111,8 @@ namespace
 // again and replaced, never used.
 TEST(Icons, ACachedAtlasIsReadBackOnlyWhenItWasBakedFromTheseIcons)
 {
-    const std::string folder = ::testing::TempDir() + "/gw_icon_cache";
+    const std::string folder =
+        ::testing::TempDir() + "/gw_icon_cache_" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
     const std::string ring = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4], "stroke": 0.1}]}]})";
     const std::string disc = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4]}]}]})";
