@@ -13,10 +13,12 @@
 
 namespace platform
 {
-// Spares kept at most per size class (and per field): enough for a wave's burst of copies. Kept
-// storage is sorted by type and size, so unbounded it would sum every kind's busiest moment over
-// a long run instead of reusing one heap for all.
-inline constexpr size_t kMaxSpares = 160;
+// Spares kept at most per size class (and per field). Kept storage is sorted by type and size, so
+// unbounded it would sum every kind's busiest moment over a long run instead of reusing one heap
+// for all. Each step up costs memory that an hour's run shows as growth: at 32 the hour grows no
+// more than without spares, while 160 (a whole wave's burst of copies) doubled that growth for
+// 151 rather than 639 allocations per warm wave.
+inline constexpr size_t kMaxSpares = 32;
 
 // Capacity(s) is how many elements s has room for; 0 means it holds nothing worth keeping.
 template <class T, class Capacity> class Spares
