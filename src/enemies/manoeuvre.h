@@ -23,6 +23,8 @@ template <class Step> struct Phase
     Step step;
     bool hold = true;
 };
+template <class Step> Phase(Step) -> Phase<Step>;
+template <class Step> Phase(Step, bool) -> Phase<Step>;
 
 namespace detail
 {
@@ -30,9 +32,9 @@ template <class Tuple, size_t... I>
 bool step_phase(Tuple& phases, size_t i, bool& hold, std::index_sequence<I...>)
 {
     bool done = false;
-    ((i == I ? (done = std::get<I>(phases).step(), hold = std::get<I>(phases).hold, true)
-             : false) ||
-     ...);
+    (void)((i == I ? (done = std::get<I>(phases).step(), hold = std::get<I>(phases).hold, true)
+                   : false) ||
+           ...);
     return done;
 }
 } // namespace detail

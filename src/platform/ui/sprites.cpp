@@ -172,7 +172,7 @@ std::vector<Recipe> recipes()
          1,
          1,
          {},
-         [c](const Painter& p) {
+         [](const Painter& p) {
              auto pts = star_points({0.5f, 0.47f}, 0.47f, 0.2f, 5);
              p.fill([pts](glm::vec2 q) { return polygon(q, pts); }, kWhite);
          }},
