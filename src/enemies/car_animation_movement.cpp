@@ -13,7 +13,7 @@ namespace game
 {
 namespace
 {
-// The weave reads a speed for its pattern, and draws its rate between the two rates.
+// The weave reads a speed for each of its patterns.
 void weave_rules(const CarAnimationMovement& c, platform::RuleFaults& faults)
 {
     if (c.movementPatternSpeeds.size() < c.carStraightMovementPatterns.size())
@@ -21,10 +21,42 @@ void weave_rules(const CarAnimationMovement& c, platform::RuleFaults& faults)
                    "has " + std::to_string(c.movementPatternSpeeds.size()) + " speeds for " +
                        std::to_string(c.carStraightMovementPatterns.size()) +
                        " carStraightMovementPatterns");
-    if (c.weaveRateMin > c.weaveRateMax)
-        faults.add("weaveRateMin", "is above weaveRateMax");
+}
+
+// The weave draws its rate between the two rates.
+void rate_rules(const CarAnimationMovement::Tuning& t, platform::RuleFaults& faults)
+{
+    if (t.weave_rate_min > t.weave_rate_max)
+        faults.add("weave_rate_min", "is above weave_rate_max");
 }
 } // namespace
+
+GW_RECORD(CarAnimationMovement::Tuning)
+{
+    GW_FIELD(run_in_speed);
+    GW_FIELD(run_in_seconds).min(0.0f);
+    GW_FIELD(follow_fraction).min(0.0f).max(1.0f);
+    GW_FIELD(first_attack_delay).min(0.0f);
+    GW_FIELD(weave_rate_min).min(0.0f);
+    GW_FIELD(weave_rate_max).min(0.0f);
+    GW_FIELD(yaw_follow).min(0.0f).max(1.0f);
+    GW_FIELD(body_z_return).min(0.0f).max(1.0f);
+    GW_FIELD(body_x_follow).min(0.0f).max(1.0f);
+    GW_FIELD(weave_x_scale);
+    GW_FIELD(prepare_seconds).min(0.0f);
+    GW_FIELD(straighten_fraction).min(0.0f).max(1.0f);
+    GW_FIELD(swerve_slow_phase).min(0.0f);
+    GW_FIELD(swerve_slow_rate).min(0.0f);
+    GW_FIELD(swerve_fast_rate).min(0.0f);
+    GW_FIELD(swerve_steering);
+    GW_FIELD(swerve_slow_x_speed);
+    GW_FIELD(swerve_fast_x_speed);
+    GW_FIELD(swerve_reach);
+    GW_FIELD(pull_back_yaw).min(0.0f).max(1.0f);
+    GW_FIELD(pull_back_speed).min(0.0f);
+    GW_FIELD(bash_spread).min(0.0f);
+    reg.rule(&rate_rules);
+}
 
 GW_COMPONENT(CarAnimationMovement)
 {
@@ -47,28 +79,7 @@ GW_COMPONENT(CarAnimationMovement)
     GW_FIELD(bashTimerDifficulty);
     GW_FIELD(carModuleHandler);
     GW_FIELD(cancelSCAAttack);
-    GW_FIELD(runInSpeed);
-    GW_FIELD(runInSeconds).min(0.0f);
-    GW_FIELD(followFraction).min(0.0f).max(1.0f);
-    GW_FIELD(firstAttackDelay).min(0.0f);
-    GW_FIELD(weaveRateMin).min(0.0f);
-    GW_FIELD(weaveRateMax).min(0.0f);
-    GW_FIELD(yawFollow).min(0.0f).max(1.0f);
-    GW_FIELD(bodyZReturn).min(0.0f).max(1.0f);
-    GW_FIELD(bodyXFollow).min(0.0f).max(1.0f);
-    GW_FIELD(weaveXScale);
-    GW_FIELD(prepareSeconds).min(0.0f);
-    GW_FIELD(straightenFraction).min(0.0f).max(1.0f);
-    GW_FIELD(swerveSlowPhase).min(0.0f);
-    GW_FIELD(swerveSlowRate).min(0.0f);
-    GW_FIELD(swerveFastRate).min(0.0f);
-    GW_FIELD(swerveSteering);
-    GW_FIELD(swerveSlowXSpeed);
-    GW_FIELD(swerveFastXSpeed);
-    GW_FIELD(swerveReach);
-    GW_FIELD(pullBackYaw).min(0.0f).max(1.0f);
-    GW_FIELD(pullBackSpeed).min(0.0f);
-    GW_FIELD(bashSpread).min(0.0f);
+    GW_FIELD(tuning);
     GW_OP(RepositionCar);
     GW_OP(StartParallaxMovement);
     GW_OP(LerpCrowdPointPosition);
@@ -83,7 +94,7 @@ void CarAnimationMovement::start()
     if (!carModuleHandler)
         carModuleHandler = get_component<CarModuleHandler>();
     if (carType == CarType::Normal)
-        timerSCA = firstAttackDelay;
+        timerSCA = tuning.first_attack_delay;
     StartParallaxMovement();
 }
 
@@ -101,7 +112,8 @@ void CarAnimationMovement::toggle_tyres(bool on)
 
 platform::RoutineHandle CarAnimationMovement::StartParallaxMovement()
 {
-    return start_routine(run_in_along_road(*this, runInSpeed, runInSeconds, canSetCrowdPosition,
+    return start_routine(run_in_along_road(*this, tuning.run_in_speed, tuning.run_in_seconds,
+                                           canSetCrowdPosition,
                                            [this](bool on) { toggle_tyres(on); }));
 }
 
@@ -117,7 +129,7 @@ void CarAnimationMovement::RepositionCar(platform::Ref<platform::Object> target,
 platform::RoutineHandle CarAnimationMovement::LerpCrowdPointPosition()
 {
     return start_routine(follow_target_point(*this, delayPatternTime, targetPositionPoint,
-                                             canSetCrowdPosition, followFraction));
+                                             canSetCrowdPosition, tuning.follow_fraction));
 }
 
 float CarAnimationMovement::weave_value() const
@@ -133,7 +145,7 @@ void CarAnimationMovement::update()
     if (!canSetCrowdPosition)
         return;
     SetCarYAngle();
-    lerpYAngle = platform::lerp(lerpYAngle, yEulerAngle, yawFollow);
+    lerpYAngle = platform::lerp(lerpYAngle, yEulerAngle, tuning.yaw_follow);
     set_body_yaw(lerpYAngle);
 }
 
@@ -142,7 +154,7 @@ void CarAnimationMovement::SetCarYAngle()
     if (isSCA)
         return;
     const float dt = world().time().delta_time();
-    const float r = world().random().range(weaveRateMin, weaveRateMax);
+    const float r = world().random().range(tuning.weave_rate_min, tuning.weave_rate_max);
     animTime += dt * r;
     // The phase starts over rather than wrapping, so each pass begins at the curve's start.
     if (animTime > 1)
@@ -172,11 +184,12 @@ void CarAnimationMovement::fixed_update()
     platform::Transform& body = carAnimParent->transform();
     platform::vec3 p = body.local_position();
     const float step = world().time().delta_time();
-    p.z = platform::lerp(p.z, 0.0f, bodyZReturn);
+    p.z = platform::lerp(p.z, 0.0f, tuning.body_z_return);
     if (isSCA)
         p.x += lerpYAngle * step * xMoveSpeed;
     else
-        p.x = platform::lerp(p.x, weave_value() * step * weaveXScale, bodyXFollow);
+        p.x =
+            platform::lerp(p.x, weave_value() * step * tuning.weave_x_scale, tuning.body_x_follow);
     body.set_local_position(p);
 }
 
@@ -192,7 +205,7 @@ float CarAnimationMovement::bash_mean()
     platform::report_fault(*this, "bashTimerDifficulty",
                            "no entry for difficulty " + std::to_string(d) + " (" +
                                std::to_string(bashTimerDifficulty.size()) + " entries)");
-    return bashTimerDifficulty.empty() ? firstAttackDelay : bashTimerDifficulty.back();
+    return bashTimerDifficulty.empty() ? tuning.first_attack_delay : bashTimerDifficulty.back();
 }
 
 float CarAnimationMovement::body_x() const
@@ -227,23 +240,26 @@ platform::RoutineHandle CarAnimationMovement::SCAttack()
                                            : "no body to swerve; no side attack");
         }
         const float smooth = world().time().smooth_delta_time();
-        phase += smooth * (phase < swerveSlowPhase ? swerveSlowRate : swerveFastRate);
-        yEulerAngle = can_swerve ? carAttackPattern[1].evaluate(phase) * swerveSteering : 0.0f;
-        xMoveSpeed = phase < swerveSlowPhase ? swerveSlowXSpeed : swerveFastXSpeed;
-        const bool done = !can_swerve || body_x() > swerveReach || cancelSCAAttack;
+        phase += smooth * (phase < tuning.swerve_slow_phase ? tuning.swerve_slow_rate
+                                                            : tuning.swerve_fast_rate);
+        yEulerAngle =
+            can_swerve ? carAttackPattern[1].evaluate(phase) * tuning.swerve_steering : 0.0f;
+        xMoveSpeed = phase < tuning.swerve_slow_phase ? tuning.swerve_slow_x_speed
+                                                      : tuning.swerve_fast_x_speed;
+        const bool done = !can_swerve || body_x() > tuning.swerve_reach || cancelSCAAttack;
         if (done)
             xMoveSpeed = 1;
         return done;
     };
     auto pull_back = [this] {
-        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, pullBackYaw);
-        const float x = body_x() - pullBackSpeed * world().time().delta_time();
+        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, tuning.pull_back_yaw);
+        const float x = body_x() - tuning.pull_back_speed * world().time().delta_time();
         set_body_x(x);
         if (x > 0)
             return false;
         set_body_x(0);
         const float mean = bash_mean();
-        timerSCA = world().random().range(mean - bashSpread, mean + bashSpread);
+        timerSCA = world().random().range(mean - tuning.bash_spread, mean + tuning.bash_spread);
         animTime = 0;
         isSCA = false;
         return true;
@@ -253,7 +269,7 @@ platform::RoutineHandle CarAnimationMovement::SCAttack()
     };
     return start_routine(manoeuvre(
         *this, [] { return true; }, body, yEulerAngle,
-        {prepareSeconds, straightenFraction, &platform::Time::smooth_delta_time}, std::move(swerve),
-        std::move(pull_back), [] {}, true));
+        {tuning.prepare_seconds, tuning.straighten_fraction, &platform::Time::smooth_delta_time},
+        std::move(swerve), std::move(pull_back), [] {}, true));
 }
 } // namespace game

@@ -42,28 +42,33 @@ public:
     bool cancelSCAAttack = false; // a shield or ram touch ends the swerve early
 
     // Tuning of the drive; the templates set it.
-    float runInSpeed = 15;         // units per second along the road, times the scenery speed
-    float runInSeconds = 2;        // how long the run-in lasts
-    float followFraction = 0.05f;  // of the way to the point per frame
-    float firstAttackDelay = 1.2f; // countdown before a normal car's first attack
-    float weaveRateMin = 0.4f;     // phase per second on the weave curve, drawn each frame
-    float weaveRateMax = 0.5f;
-    float yawFollow = 0.5f;          // of the way to the steering angle per frame
-    float bodyZReturn = 0.1f;        // of the way back to z 0 per physics step
-    float bodyXFollow = 0.08f;       // of the way to the weave's sideways offset per physics step
-    float weaveXScale = 50;          // weave curve times physics step to sideways offset
-    float prepareSeconds = 0.3f;     // straightening before the swerve
-    float straightenFraction = 0.1f; // of the way to straight per frame while preparing
-    float swerveSlowPhase = 0.15f;   // the steering curve runs slowly up to this phase
-    float swerveSlowRate = 0.3f;     // phase per second before it
-    float swerveFastRate = 2;        // and after it
-    float swerveSteering = 15;       // steering curve to degrees of yaw
-    float swerveSlowXSpeed = 0.5f;   // xMoveSpeed while slow
-    float swerveFastXSpeed = 2;      // and while fast
-    float swerveReach = 6;           // sideways offset that ends the swerve
-    float pullBackYaw = 0.4f;        // of the way to straight per frame while pulling back
-    float pullBackSpeed = 5;         // units per second back to x 0
-    float bashSpread = 0.9f;         // the next countdown is drawn this far around the mean
+    struct Tuning
+    {
+        using gw_record_tag = void;
+        float run_in_speed = 15;         // units per second along the road, times the scenery speed
+        float run_in_seconds = 2;        // how long the run-in lasts
+        float follow_fraction = 0.05f;   // of the way to the point per frame
+        float first_attack_delay = 1.2f; // countdown before a normal car's first attack
+        float weave_rate_min = 0.4f;     // phase per second on the weave curve, drawn each frame
+        float weave_rate_max = 0.5f;
+        float yaw_follow = 0.5f;      // of the way to the steering angle per frame
+        float body_z_return = 0.1f;   // of the way back to z 0 per physics step
+        float body_x_follow = 0.08f;  // of the way to the weave's sideways offset per physics step
+        float weave_x_scale = 50;     // weave curve times physics step to sideways offset
+        float prepare_seconds = 0.3f; // straightening before the swerve
+        float straighten_fraction = 0.1f; // of the way to straight per frame while preparing
+        float swerve_slow_phase = 0.15f;  // the steering curve runs slowly up to this phase
+        float swerve_slow_rate = 0.3f;    // phase per second before it
+        float swerve_fast_rate = 2;       // and after it
+        float swerve_steering = 15;       // steering curve to degrees of yaw
+        float swerve_slow_x_speed = 0.5f; // xMoveSpeed while slow
+        float swerve_fast_x_speed = 2;    // and while fast
+        float swerve_reach = 6;           // sideways offset that ends the swerve
+        float pull_back_yaw = 0.4f;       // of the way to straight per frame while pulling back
+        float pull_back_speed = 5;        // units per second back to x 0
+        float bash_spread = 0.9f;         // the next countdown is drawn this far around the mean
+    };
+    Tuning tuning;
 
     void RepositionCar(platform::Ref<platform::Object> target, float delay);
     platform::RoutineHandle StartParallaxMovement();

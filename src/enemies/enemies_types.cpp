@@ -32,6 +32,7 @@ void register_enemies_types()
     GW_REGISTER(BikeEnemyModuleHandler::Tuning);
     GW_REGISTER(CarMovement::WheelColliders);
     GW_REGISTER(CarMovement::WheelMeshes);
+    GW_REGISTER(CarAnimationMovement::Tuning);
     GW_REGISTER(CarMovement::Tuning);
     GW_REGISTER(EnemyCrowdHandler::WaveData);
     GW_REGISTER(EnemyCrowdHandler::WavePatternModuleData);

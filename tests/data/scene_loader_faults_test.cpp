@@ -85,9 +85,9 @@ TEST(LoaderFaults, TheRulesTheGameReliesOnAreCheckedAtLoad)
                       {"ValueByLevel": [1]}, {"ValueByLevel": [1]}])"),
          "/A: WeaponUpgradesData.WeaponSpeedLevelDatas[1].ValueByLevel: has 2 values for the 3 "
          "levels of WeaponTimeToShootLevelDatas[1]"},
-        {"a weave rate range upside down",
-         one(R"({"type": "CarAnimationMovement", "weaveRateMin": 2, "weaveRateMax": 1})"),
-         "/A: CarAnimationMovement.weaveRateMin: is above weaveRateMax"},
+        {"a weave rate range upside down", one(R"({"type": "CarAnimationMovement",
+                  "tuning": {"weave_rate_min": 2, "weave_rate_max": 1}})"),
+         "/A: CarAnimationMovement.tuning.weave_rate_min: is above weave_rate_max"},
         {"a weave pattern without its speed",
          one(R"({"type": "CarAnimationMovement", "carStraightMovementPatterns": [0, 0],
                  "movementPatternSpeeds": [1]})"),

@@ -101,7 +101,7 @@ struct Unit
                  "movementPatternSpeeds": [20],
                  "carAttackPattern": [0, [[0, 2], [1, 2]]],
                  "bashTimerDifficulty": [3, 2, 1],
-                 "weaveRateMin": 0.5, "weaveRateMax": 0.5)" +
+                 "tuning": {"weave_rate_min": 0.5, "weave_rate_max": 0.5})" +
                                 extra + R"(}],
              "children": [{"name": "Body", "id": "body"}]}]})"))
             << w.all_errors();
@@ -357,7 +357,7 @@ TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
             world.frame(1.0 / 60);
             ++frames;
         }
-        EXPECT_NEAR(frames / 60.0f, m->runInSeconds + m->firstAttackDelay, 0.06f);
+        EXPECT_NEAR(frames / 60.0f, m->tuning.run_in_seconds + m->tuning.first_attack_delay, 0.06f);
         float widest = 0;
         frames = 0;
         while (m->isSCA && frames < 600)
@@ -366,12 +366,12 @@ TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
             widest = std::max(widest, m->carAnimParent->transform().local_position().x);
             ++frames;
         }
-        EXPECT_GT(widest, m->swerveReach);
+        EXPECT_GT(widest, m->tuning.swerve_reach);
         EXPECT_LT(frames / 60.0f, 3) << "the attack is over within a few seconds";
         ASSERT_GT(m->bashTimerDifficulty.size(), static_cast<size_t>(unit->difficulty));
         const float mean = m->bashTimerDifficulty[static_cast<size_t>(unit->difficulty)];
-        EXPECT_GE(m->timerSCA, mean - m->bashSpread - 1e-4f);
-        EXPECT_LE(m->timerSCA, mean + m->bashSpread + 1e-4f);
+        EXPECT_GE(m->timerSCA, mean - m->tuning.bash_spread - 1e-4f);
+        EXPECT_LE(m->timerSCA, mean + m->tuning.bash_spread + 1e-4f);
         EXPECT_NEAR(car->transform().position().z, 3, 0.1f) << "it reached its point";
     }
 }

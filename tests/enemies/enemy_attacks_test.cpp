@@ -566,7 +566,7 @@ const char* kCarScene = R"({"objects": [
     {"type": "CarAnimationMovement", "carAnimParent": "#body", "bashTimerDifficulty": [3],
      "carAttackPattern": [
        [[0, 0], [1, 0]], [[0, 1], [1, 1]]],
-     "runInSeconds": 0}],
+     "tuning": {"run_in_seconds": 0}}],
    "children": [{"name": "Body", "id": "body", "children": [
      {"name": "Chassis", "tag": "EnemyCarFrame", "components": [
        {"type": "BoxCollider"}, {"type": "EnemyCarFrameCollisoin"}]}]}]},
@@ -644,7 +644,7 @@ TEST(EnemyCarFrameCollisoin, TouchOutsideAnAttackIsWipedByTheNextAttack)
         s.w.step();
         furthest = std::max(furthest, s.body_x());
     }
-    EXPECT_GT(furthest, s.car->swerveReach); // the swerve went all the way
+    EXPECT_GT(furthest, s.car->tuning.swerve_reach); // the swerve went all the way
 }
 
 TEST(EnemyCarFrameCollisoin, OtherTagsDoNothing)
