@@ -31,37 +31,37 @@ constexpr float kWrapAbove = 300;
 
 GW_RECORD(PlayerCarController::Tuning)
 {
-    GW_FIELD(straightenRate).min(0.0f).max(1.0f);
-    GW_FIELD(slowPhaseTime).min(0.0f);
-    GW_FIELD(slowTimeRate).min(0.0f);
-    GW_FIELD(fastTimeRate).min(0.0f);
-    GW_FIELD(returnSpeed).min(0.0f);
-    GW_FIELD(bashPrepareTime).min(0.0f);
-    GW_FIELD(bashYawScale);
-    GW_FIELD(bashSlowDrift);
-    GW_FIELD(bashFastDrift);
-    GW_FIELD(bashReach);
-    GW_FIELD(bashReturnDrift);
-    GW_FIELD(bashReturnYawRate).min(0.0f).max(1.0f);
-    GW_FIELD(dodgePrepareTime).min(0.0f);
-    GW_FIELD(dodgeStraightenRate).min(0.0f).max(1.0f);
-    GW_FIELD(dodgeTimeRate).min(0.0f);
-    GW_FIELD(dodgeYawScale);
-    GW_FIELD(dodgeDrift);
-    GW_FIELD(dodgeReach);
-    GW_FIELD(dodgeRecoverDrift);
-    GW_FIELD(dodgeRecoverYaw);
-    GW_FIELD(dodgeRecoverYawRate).min(0.0f).max(1.0f);
-    GW_FIELD(dodgeOverX);
-    GW_FIELD(brakePrepareTime).min(0.0f);
-    GW_FIELD(brakePushScale);
-    GW_FIELD(brakeReach);
-    GW_FIELD(brakeReturnTime);
-    GW_FIELD(secondHopHeight);
-    GW_FIELD(secondHopSpeed).min(0.0f);
-    GW_FIELD(yawFollowRate).min(0.0f).max(1.0f);
-    GW_FIELD(restFollowRate).min(0.0f).max(1.0f);
-    GW_FIELD(restYawRate).min(0.0f).max(1.0f);
+    GW_FIELD(straighten_rate).min(0.0f).max(1.0f);
+    GW_FIELD(slow_phase_time).min(0.0f);
+    GW_FIELD(slow_time_rate).min(0.0f);
+    GW_FIELD(fast_time_rate).min(0.0f);
+    GW_FIELD(return_speed).min(0.0f);
+    GW_FIELD(bash_prepare_time).min(0.0f);
+    GW_FIELD(bash_yaw_scale);
+    GW_FIELD(bash_slow_drift);
+    GW_FIELD(bash_fast_drift);
+    GW_FIELD(bash_reach);
+    GW_FIELD(bash_return_drift);
+    GW_FIELD(bash_return_yaw_rate).min(0.0f).max(1.0f);
+    GW_FIELD(dodge_prepare_time).min(0.0f);
+    GW_FIELD(dodge_straighten_rate).min(0.0f).max(1.0f);
+    GW_FIELD(dodge_time_rate).min(0.0f);
+    GW_FIELD(dodge_yaw_scale);
+    GW_FIELD(dodge_drift);
+    GW_FIELD(dodge_reach);
+    GW_FIELD(dodge_recover_drift);
+    GW_FIELD(dodge_recover_yaw);
+    GW_FIELD(dodge_recover_yaw_rate).min(0.0f).max(1.0f);
+    GW_FIELD(dodge_over_x);
+    GW_FIELD(brake_prepare_time).min(0.0f);
+    GW_FIELD(brake_push_scale);
+    GW_FIELD(brake_reach);
+    GW_FIELD(brake_return_time);
+    GW_FIELD(second_hop_height);
+    GW_FIELD(second_hop_speed).min(0.0f);
+    GW_FIELD(yaw_follow_rate).min(0.0f).max(1.0f);
+    GW_FIELD(rest_follow_rate).min(0.0f).max(1.0f);
+    GW_FIELD(rest_yaw_rate).min(0.0f).max(1.0f);
 }
 
 GW_COMPONENT(PlayerCarController)
@@ -139,7 +139,7 @@ void PlayerCarController::begin_ram(CarAttackType kind)
 
 float PlayerCarController::ram_time_step(float attack, float dt) const
 {
-    return dt * (attack < tuning.slowPhaseTime ? tuning.slowTimeRate : tuning.fastTimeRate);
+    return dt * (attack < tuning.slow_phase_time ? tuning.slow_time_rate : tuning.fast_time_rate);
 }
 
 // Every manoeuvre of the player's car lasts while the car has its frame. A bash or brake rams
@@ -164,23 +164,23 @@ platform::RoutineHandle PlayerCarController::SCAttack()
     begin_ram(CarAttackType::Bash);
     auto swerve = [this, &t, attack = 0.0f]() mutable {
         attack += ram_time_step(attack, world().time().delta_time());
-        yEulerAngle = curve(kBashYawCurve, attack) * t.bashYawScale;
-        xMoveSpeed = attack < t.slowPhaseTime ? t.bashSlowDrift : t.bashFastDrift;
-        const bool done = frame()->local_position().x > t.bashReach || cancelSCAAttack;
+        yEulerAngle = curve(kBashYawCurve, attack) * t.bash_yaw_scale;
+        xMoveSpeed = attack < t.slow_phase_time ? t.bash_slow_drift : t.bash_fast_drift;
+        const bool done = frame()->local_position().x > t.bash_reach || cancelSCAAttack;
         if (done)
-            xMoveSpeed = t.bashReturnDrift;
+            xMoveSpeed = t.bash_return_drift;
         return done;
     };
     auto back = [this, &t] {
-        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, t.bashReturnYawRate);
+        yEulerAngle = platform::lerp(yEulerAngle, 0.0f, t.bash_return_yaw_rate);
         platform::Transform* f = frame();
         platform::vec3 p = f->local_position();
-        p.x -= t.returnSpeed * world().time().delta_time();
+        p.x -= t.return_speed * world().time().delta_time();
         f->set_local_position(p);
         return p.x <= 0;
     };
-    return start_routine(frame_manoeuvre({t.bashPrepareTime, t.straightenRate}, std::move(swerve),
-                                         std::move(back), true));
+    return start_routine(frame_manoeuvre({t.bash_prepare_time, t.straighten_rate},
+                                         std::move(swerve), std::move(back), true));
 }
 
 platform::RoutineHandle PlayerCarController::Dodge()
@@ -188,22 +188,22 @@ platform::RoutineHandle PlayerCarController::Dodge()
     const Tuning& t = tuning;
     carAttackType = CarAttackType::Dodge;
     auto swerve = [this, &t, attack = 0.0f]() mutable {
-        attack += t.dodgeTimeRate * world().time().delta_time();
-        yEulerAngle = curve(kDodgeYawCurve, attack) * t.dodgeYawScale;
-        xMoveSpeed = t.dodgeDrift;
-        const bool done = frame()->local_position().x < t.dodgeReach;
+        attack += t.dodge_time_rate * world().time().delta_time();
+        yEulerAngle = curve(kDodgeYawCurve, attack) * t.dodge_yaw_scale;
+        xMoveSpeed = t.dodge_drift;
+        const bool done = frame()->local_position().x < t.dodge_reach;
         if (done)
-            xMoveSpeed = t.dodgeRecoverDrift;
+            xMoveSpeed = t.dodge_recover_drift;
         return done;
     };
     auto back = [this, &t] {
-        yEulerAngle = platform::lerp(yEulerAngle, t.dodgeRecoverYaw, t.dodgeRecoverYawRate);
-        if (!(frame()->local_position().x > t.dodgeOverX))
+        yEulerAngle = platform::lerp(yEulerAngle, t.dodge_recover_yaw, t.dodge_recover_yaw_rate);
+        if (!(frame()->local_position().x > t.dodge_over_x))
             return false;
         platform::log_info("Player Dodge Over......");
         return true;
     };
-    return start_routine(frame_manoeuvre({t.dodgePrepareTime, t.dodgeStraightenRate},
+    return start_routine(frame_manoeuvre({t.dodge_prepare_time, t.dodge_straighten_rate},
                                          std::move(swerve), std::move(back), false));
 }
 
@@ -216,18 +216,18 @@ platform::RoutineHandle PlayerCarController::BrakeAttack()
         attack += ram_time_step(attack, dt);
         platform::Transform* f = frame();
         platform::vec3 p = f->local_position();
-        p.z += curve(kBrakePushCurve, attack) * t.brakePushScale * dt;
+        p.z += curve(kBrakePushCurve, attack) * t.brake_push_scale * dt;
         f->set_local_position(p);
-        return p.z > t.brakeReach;
+        return p.z > t.brake_reach;
     };
     auto back = [this, &t] {
         platform::Transform* f = frame();
         platform::vec3 p = f->local_position();
-        p.z -= t.returnSpeed * world().time().delta_time();
+        p.z -= t.return_speed * world().time().delta_time();
         f->set_local_position(p);
         return p.z < 0;
     };
-    return start_routine(frame_manoeuvre({t.brakePrepareTime, t.straightenRate}, std::move(push),
+    return start_routine(frame_manoeuvre({t.brake_prepare_time, t.straighten_rate}, std::move(push),
                                          std::move(back), true));
 }
 
@@ -253,9 +253,9 @@ platform::RoutineHandle PlayerCarController::DodgeCartoonJump()
             body->set_constraints(kept);
         carAttackType = CarAttackType::None;
     };
-    return start_routine(each_frame_in_turn([this] { return frame() != nullptr; }, land, false,
-                                            hop(1, 1),
-                                            hop(tuning.secondHopHeight, tuning.secondHopSpeed)));
+    return start_routine(
+        each_frame_in_turn([this] { return frame() != nullptr; }, land, false, hop(1, 1),
+                           hop(tuning.second_hop_height, tuning.second_hop_speed)));
 }
 
 void PlayerCarController::fixed_update()
@@ -267,7 +267,7 @@ void PlayerCarController::fixed_update()
     {
     case CarAttackType::Bash:
     case CarAttackType::Dodge: {
-        lerpYAngle = platform::lerp(lerpYAngle, yEulerAngle, tuning.yawFollowRate);
+        lerpYAngle = platform::lerp(lerpYAngle, yEulerAngle, tuning.yaw_follow_rate);
         f->set_local_rotation(platform::euler(0, lerpYAngle, 0));
         platform::vec3 p = f->local_position();
         p.x -= lerpYAngle * world().time().fixed_delta_time() * xMoveSpeed;
@@ -276,9 +276,9 @@ void PlayerCarController::fixed_update()
     }
     case CarAttackType::None: {
         f->set_local_position(
-            platform::lerp(f->local_position(), platform::vec3(0, 0, 0), tuning.restFollowRate));
+            platform::lerp(f->local_position(), platform::vec3(0, 0, 0), tuning.rest_follow_rate));
         platform::vec3 e = f->local_euler_angles();
-        e.y = platform::lerp(GetAngle(e.y), 0.0f, tuning.restYawRate);
+        e.y = platform::lerp(GetAngle(e.y), 0.0f, tuning.rest_yaw_rate);
         f->set_local_euler_angles(e);
         break;
     }
@@ -300,14 +300,19 @@ void PlayerCarController::ActiveViewHealthBar(int viewNumber)
             allViewHealthBars[i]->set_active(static_cast<int>(i) == viewNumber);
 }
 
+GW_RECORD(PlayerCarFrameCollision::Tuning)
+{
+    GW_FIELD(bash_power_index).min(0.0f);
+    GW_FIELD(side_attack_damage).min(0.0f);
+    GW_FIELD(bike_ram_damage).min(0.0f);
+}
+
 GW_COMPONENT(PlayerCarFrameCollision)
 {
     GW_FIELD(carModuleHandler);
     GW_FIELD(playerCarController);
     GW_FIELD(weaponUpgradeDatas);
-    GW_FIELD(bashPowerIndex).min(0.0f);
-    GW_FIELD(sideAttackDamage).min(0.0f);
-    GW_FIELD(bikeRamDamage).min(0.0f);
+    GW_FIELD(tuning);
 }
 
 namespace
@@ -343,7 +348,7 @@ void PlayerCarFrameCollision::on_collision_enter(const platform::Collision& coll
     else if (collision.object->compare_tag("EnemyBikeFrame"))
     {
         if (auto* bike = collision.object->get_component_in_parent<DestructionModuleHandler>())
-            bike->UpdateModuleHealth(bikeRamDamage, {});
+            bike->UpdateModuleHealth(tuning.bike_ram_damage, {});
     }
 }
 
@@ -361,14 +366,15 @@ void PlayerCarFrameCollision::enemy_car_contact(const platform::Collision& colli
         if (enemy->healthHandler && weaponUpgradeDatas)
         {
             enemy->healthHandler->DamagePart(
-                static_cast<int>(weaponUpgradeDatas->GetPowerUpDamageByLevel(bashPowerIndex)), {},
-                false);
+                static_cast<int>(
+                    weaponUpgradeDatas->GetPowerUpDamageByLevel(tuning.bash_power_index)),
+                {}, false);
             dealt = true;
         }
     }
     else if (in_side_attack(*enemy) && own->healthHandler)
     {
-        own->healthHandler->DamagePart(sideAttackDamage, {}, false);
+        own->healthHandler->DamagePart(tuning.side_attack_damage, {}, false);
         dealt = true;
     }
     if (dealt && ParticleManager::instance && !collision.contacts.empty())

@@ -32,42 +32,42 @@ public:
     struct Tuning
     {
         using gw_record_tag = void;
-        float straightenRate = 0.01f; // bash and brake straighten slowly
-        float slowPhaseTime = 0.15f;  // attack time of the slow wind-up of a bash or brake
-        float slowTimeRate = 0.3f;
-        float fastTimeRate = 2;
-        float returnSpeed = 5; // units per second back home after a bash or brake
+        float straighten_rate = 0.01f; // bash and brake straighten slowly
+        float slow_phase_time = 0.15f; // attack time of the slow wind-up of a bash or brake
+        float slow_time_rate = 0.3f;
+        float fast_time_rate = 2;
+        float return_speed = 5; // units per second back home after a bash or brake
 
-        float bashPrepareTime = 0.3f;
-        float bashYawScale = -15;
-        float bashSlowDrift = 0.35f;
-        float bashFastDrift = 0.7f;
-        float bashReach = 2.1f;
-        float bashReturnDrift = 0.2f;
-        float bashReturnYawRate = 0.4f;
+        float bash_prepare_time = 0.3f;
+        float bash_yaw_scale = -15;
+        float bash_slow_drift = 0.35f;
+        float bash_fast_drift = 0.7f;
+        float bash_reach = 2.1f;
+        float bash_return_drift = 0.2f;
+        float bash_return_yaw_rate = 0.4f;
 
-        float dodgePrepareTime = 0.08f;
-        float dodgeStraightenRate = 0.1f;
-        float dodgeTimeRate = 2;
-        float dodgeYawScale = -15;
-        float dodgeDrift = 0.7f;
-        float dodgeReach = -2;
-        float dodgeRecoverDrift = 0.5f;
-        float dodgeRecoverYaw = -5;
-        float dodgeRecoverYawRate = 0.1f;
-        float dodgeOverX = -0.3f;
+        float dodge_prepare_time = 0.08f;
+        float dodge_straighten_rate = 0.1f;
+        float dodge_time_rate = 2;
+        float dodge_yaw_scale = -15;
+        float dodge_drift = 0.7f;
+        float dodge_reach = -2;
+        float dodge_recover_drift = 0.5f;
+        float dodge_recover_yaw = -5;
+        float dodge_recover_yaw_rate = 0.1f;
+        float dodge_over_x = -0.3f;
 
-        float brakePrepareTime = 0.2f;
-        float brakePushScale = 15;
-        float brakeReach = 3.5f;
-        float brakeReturnTime = 0.5f;
+        float brake_prepare_time = 0.2f;
+        float brake_push_scale = 15;
+        float brake_reach = 3.5f;
+        float brake_return_time = 0.5f;
 
-        float secondHopHeight = 0.2f;
-        float secondHopSpeed = 2;
+        float second_hop_height = 0.2f;
+        float second_hop_speed = 2;
 
-        float yawFollowRate = 0.5f;   // physics step, during a bash or dodge
-        float restFollowRate = 0.01f; // physics step, at rest: position home
-        float restYawRate = 0.1f;     // physics step, at rest: yaw home
+        float yaw_follow_rate = 0.5f;   // physics step, during a bash or dodge
+        float rest_follow_rate = 0.01f; // physics step, at rest: position home
+        float rest_yaw_rate = 0.1f;     // physics step, at rest: yaw home
     };
 
     CarAttackType carAttackType = CarAttackType::None;
@@ -112,9 +112,14 @@ public:
     platform::Ref<CarModuleHandler> carModuleHandler; // the player car's own
     platform::Ref<PlayerCarController> playerCarController;
     platform::Ref<WeaponUpgradesData> weaponUpgradeDatas;
-    int bashPowerIndex = 2;    // the upgradable power whose level sets the ram damage
-    int sideAttackDamage = 35; // an enemy car's side attack on the player's car
-    int bikeRamDamage = 100;   // any touch of an enemy bike's frame
+    struct Tuning
+    {
+        using gw_record_tag = void;
+        int bash_power_index = 2;    // the upgradable power whose level sets the ram damage
+        int side_attack_damage = 35; // an enemy car's side attack on the player's car
+        int bike_ram_damage = 100;   // any touch of an enemy bike's frame
+    };
+    Tuning tuning;
 
 private:
     void start() override;

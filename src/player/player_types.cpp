@@ -21,6 +21,7 @@ void register_player_types()
 {
     GW_REGISTER(GunShootHandler::FlameThrowerParticleList);
     GW_REGISTER(PlayerCarController::Tuning);
+    GW_REGISTER(PlayerCarFrameCollision::Tuning);
     GW_REGISTER(PadAim::Tuning);
     GW_REGISTER(CameraMovement::Shake);
     GW_REGISTER(WeaponReferences);
