@@ -4,6 +4,7 @@
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/render/particles.h"
 
 #include <benchmark/benchmark.h>
@@ -56,7 +57,8 @@ BENCHMARK(BM_Particles20k)->Unit(benchmark::kMicrosecond);
 // rotation and scale (six curves) and bobs a child: the shape of a crowd of moving enemies.
 void BM_Animated200(benchmark::State& state)
 {
-    World world;
+    Services services;
+    World world{services};
     AssetLibrary library(GW_SOURCE_DIR "/assets");
     std::string objects;
     for (int i = 0; i < 200; ++i)

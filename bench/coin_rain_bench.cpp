@@ -13,6 +13,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "run_scene_setup.h"
@@ -38,7 +39,8 @@ bool run_once(bool coins, std::vector<std::vector<double>>& rounds)
     platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
     std::vector<std::string> errors;
     library.read_build_list(errors);
-    auto world = std::make_unique<platform::World>();
+    platform::Services services;
+    auto world = std::make_unique<platform::World>(services);
     world->random().set_seed(1);
     platform::install_scene_builder(*world, library);
     if (!world->load_scene_now(kRunScene))

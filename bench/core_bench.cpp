@@ -4,6 +4,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
+#include "platform/data/services.h"
 
 #include <algorithm>
 #include <array>
@@ -73,7 +74,8 @@ Object& make_template(World& w)
 void BM_Update10k(benchmark::State& state)
 {
     set_log_quiet(true);
-    World w;
+    Services services;
+    World w{services};
     for (int i = 0; i < 10000; ++i)
         w.create_object("S").add_component<Spinner>();
     w.frame(1.0 / 60);
@@ -88,7 +90,8 @@ BENCHMARK(BM_Update10k)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateDestroy1k(benchmark::State& state)
 {
     set_log_quiet(true);
-    World w;
+    Services services;
+    World w{services};
     Object& tmpl = make_template(w);
     std::vector<Object*> made;
     made.reserve(1000);
@@ -108,7 +111,8 @@ BENCHMARK(BM_InstantiateDestroy1k)->Unit(benchmark::kMicrosecond);
 void BM_Routines10k(benchmark::State& state)
 {
     set_log_quiet(true);
-    World w;
+    Services services;
+    World w{services};
     auto* owner = w.create_object("Owner").add_component<Passive>();
     int n = 0;
     for (int i = 0; i < 10000; ++i)
@@ -124,7 +128,8 @@ BENCHMARK(BM_Routines10k)->Unit(benchmark::kMicrosecond);
 void BM_SteadyFrame(benchmark::State& state)
 {
     set_log_quiet(true);
-    World w;
+    Services services;
+    World w{services};
     Object& tmpl = make_template(w);
     for (int i = 0; i < 1000; ++i)
         w.create_object("S").add_component<Spinner>();

@@ -7,6 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "player/player_weapon_controller.h"
@@ -38,7 +39,8 @@ void BM_MachineGunIntoCar(benchmark::State& state)
         platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
         std::vector<std::string> errors;
         library.read_build_list(errors);
-        auto world = std::make_unique<platform::World>();
+        platform::Services services;
+        auto world = std::make_unique<platform::World>(services);
         platform::install_scene_builder(*world, library);
         if (!world->load_scene_now(kRunScene))
         {

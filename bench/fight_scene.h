@@ -6,6 +6,7 @@
 #include "enemies/enemy_module_handler.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "player/player_weapon_controller.h"
 #include "progression/weapon_upgrades_data.h"
 
@@ -20,7 +21,8 @@ namespace bench
 struct FightScene
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
-    std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
+    platform::Services services;
+    std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
     bool loaded = false;
 
     // Builds the scene and runs its first frame; on a fault the benchmark is skipped.

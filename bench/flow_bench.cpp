@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "temp_data.h"
 
@@ -31,7 +32,8 @@ void open_scene(benchmark::State& state, int scene)
             state.SkipWithError(errors.empty() ? "build list" : errors.front().c_str());
             return;
         }
-        platform::World world;
+        platform::Services services;
+        platform::World world{services};
         platform::install_scene_builder(world, library);
         if (!world.load_scene_now(scene))
         {

@@ -3,6 +3,7 @@
 // (5 s of game time) so that falling, stacking and sleeping all count.
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/services.h"
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,8 @@ void BM_PhysicsWorld300(benchmark::State& state)
 {
     using namespace platform;
     set_log_quiet(true);
-    World world;
+    Services services;
+    World world{services};
     Physics& physics = world.subsystem<Physics>();
     Object& ground = world.create_object("Ground");
     ground.transform().set_position({0, -0.5f, 0});

@@ -5,6 +5,7 @@
 #include "damage/health_handler.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "temp_data.h"
 
@@ -46,7 +47,8 @@ void BM_TearApartRagdoll(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto world = std::make_unique<platform::World>();
+        platform::Services services;
+        auto world = std::make_unique<platform::World>(services);
         std::vector<std::string> errors;
         if (!library.build_scene_text(*world, kScene, "bench.json", errors))
         {

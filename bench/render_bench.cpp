@@ -3,6 +3,7 @@
 #include "platform/app/window.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/data/services.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -266,7 +267,8 @@ std::pair<int, int> build_scene(World& w)
 void BM_RenderScene2000(benchmark::State& state)
 {
     set_log_quiet(true);
-    World world;
+    Services services;
+    World world{services};
     BackendOptions options;
     options.offscreen = true;
     std::string error;

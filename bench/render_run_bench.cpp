@@ -3,6 +3,7 @@
 // reference of instanced lit cubes drawn the same way in the same run.
 #include "damage/destruction_module_handler.h"
 #include "platform/app/window.h"
+#include "platform/data/services.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -86,7 +87,8 @@ BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 // plainest, one instanced draw.
 void BM_RenderCubesReference(benchmark::State& state)
 {
-    World world;
+    Services services;
+    World world{services};
     auto backend = open_backend(state, world);
     if (!backend)
         return;

@@ -9,6 +9,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/ui/interface.h"
 #include "temp_data.h"
@@ -25,7 +26,8 @@ struct RunScene
     TempData data;
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     game::Autoplay bot;
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     std::string error; // set when the assets or the run scene do not load
 
     RunScene()

@@ -8,6 +8,7 @@
 #include "enemies/enemy_module_handler.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "run_scene_setup.h"
 
 #include <algorithm>
@@ -34,7 +35,8 @@ constexpr const char* kScene = R"({"objects": [
 struct Waves
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
-    std::unique_ptr<platform::World> world = std::make_unique<platform::World>();
+    platform::Services services;
+    std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
     game::EnemyCrowdHandler* spawner = nullptr;
 
     explicit Waves(benchmark::State& state)

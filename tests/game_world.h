@@ -6,6 +6,7 @@
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 
@@ -51,7 +52,8 @@ private:
 struct GameWorld
 {
     GameDataFolder data_folder;
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     std::vector<std::string> errors;
 

@@ -3,13 +3,15 @@
 
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 
 #include <string>
 #include <vector>
 
 struct HeadlessWorld
 {
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::AssetLibrary library{GW_FIXTURES};
     std::vector<std::string> errors;
     double dt = 1.0 / 60.0;

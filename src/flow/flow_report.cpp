@@ -6,8 +6,10 @@
 #include "flow/game_manager.h"
 #include "flow/save_system.h"
 #include "platform/app/report.h"
+#include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/haptics.h"
+#include "platform/data/services.h"
 #include "player/player_weapon_controller.h"
 
 #include <nlohmann/json.hpp>
@@ -64,11 +66,11 @@ void install_flow_report()
         "run", [](platform::World&, nlohmann::json& report) { report["run"] = run_json(); });
     platform::add_report_section(
         "runs", [](platform::World&, nlohmann::json& report) { report["runs"] = runs_json(); });
-    platform::add_report_section("analytics", [](platform::World&, nlohmann::json& report) {
-        report["analytics"] = platform::analytics().events_json();
+    platform::add_report_section("analytics", [](platform::World& w, nlohmann::json& report) {
+        report["analytics"] = w.services().analytics().events_json();
     });
-    platform::add_report_section("haptics", [](platform::World&, nlohmann::json& report) {
-        report["haptics"] = platform::haptics().report_json();
+    platform::add_report_section("haptics", [](platform::World& w, nlohmann::json& report) {
+        report["haptics"] = w.services().haptics().report_json();
     });
     platform::add_report_section("save", [](platform::World&, nlohmann::json& report) {
         std::optional<DataHolder> save = SaveSystem::peek(SaveSystem::gm_path());

@@ -14,6 +14,7 @@
 #include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/haptics.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/graphic.h"
 
@@ -210,12 +211,12 @@ void GameManager::start()
     ensure_int("volume", 1);
     ensure_int("vibration", 1);
     ensure_int("loopCount", 1);
-    platform::haptics().set_enabled(store().get_int("vibration") != 0);
+    world().services().haptics().set_enabled(store().get_int("vibration") != 0);
 
     SetUnlockUIAtStart();
     if (currentScene == kRunScene)
-        platform::analytics().level_event(platform::LevelEvent::Start,
-                                          store().get_int("loopCount"));
+        world().services().analytics().level_event(platform::LevelEvent::Start,
+                                                   store().get_int("loopCount"));
 }
 
 void GameManager::on_destroy()
@@ -315,7 +316,7 @@ void GameManager::GameOver()
     SetTimerAndEnemyKillCount(enemyKillCount, gameTimer ? gameTimer->elapsedTime : 0.0f);
     MoveUnlockUISlider(enemyKillCount);
     const int level = store().get_int("loopCount");
-    platform::analytics().level_event(platform::LevelEvent::Complete, level);
+    world().services().analytics().level_event(platform::LevelEvent::Complete, level);
     store().set_int("loopCount", add_capped(level, 1));
 }
 
@@ -352,7 +353,7 @@ platform::Routine GameManager::set_timer_and_kill_count(int kill_count, float ru
     set_text(killCountText, "0");
     const float best = store().get_float("BestTime");
     set_text(bestTImeText, platform::format_minutes_seconds(best));
-    platform::analytics().custom_event(
+    world().services().analytics().custom_event(
         "Run_Time - " + platform::format_int(static_cast<int>(run_seconds / 60)) + " min");
     if (!store().has_key("BestTime"))
         store().set_float("BestTime", 0.0f);
@@ -440,7 +441,7 @@ platform::Routine GameManager::move_unlock_slider(int increase)
     }
 
     co_await platform::wait_seconds(kUnlockBarWait);
-    platform::haptics().pulse(platform::HapticKind::Medium);
+    world().services().haptics().pulse(platform::HapticKind::Medium);
     co_await start_routine(
         count_up(static_cast<float>(start), static_cast<float>(target),
                  [this, goal](float v) { show_bar(static_cast<int>(v), goal); }));
@@ -519,7 +520,7 @@ void GameManager::ToggleSound()
 void GameManager::ToggleVibration()
 {
     const int vibration = store().get_int("vibration");
-    platform::haptics().set_enabled(vibration == 0);
+    world().services().haptics().set_enabled(vibration == 0);
     store().set_int("vibration", vibration == 0 ? 1 : 0);
     if (UIManager::instance)
         UIManager::instance->UpdateSettingButton();

@@ -4,6 +4,7 @@
 #include "platform/app/runner.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,8 @@ TEST(AutoplayBot, RefusesBadTuningNamingTheField)
     {
         SCOPED_TRACE(text);
         std::ofstream(dir + "/autoplay.json") << text;
-        platform::World world; // faults of the load go to the world made last
+        platform::Services services;
+        platform::World world{services}; // faults of the load go to the world made last
         game::Autoplay bot;
         EXPECT_FALSE(bot.load_tuning(dir + "/autoplay.json"));
         bool named = false;
@@ -101,7 +103,8 @@ TEST(AutoplayBot, RefusesBadTuningNamingTheField)
             named = named || f.text.find(names) != std::string::npos;
         EXPECT_TRUE(named) << (world.faults().empty() ? "no fault" : world.faults()[0].text);
     }
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     game::Autoplay bot;
     EXPECT_TRUE(bot.load_tuning(std::string(GW_SOURCE_DIR) + "/assets/bot/autoplay.json"));
     EXPECT_TRUE(world.faults().empty());

@@ -1,4 +1,5 @@
 #include "headless_world.h"
+#include "platform/data/services.h"
 #include "test_components.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,8 @@ TEST(Load, OneLibraryServesWorldsOneAfterAnother)
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
-        World world;
+        Services services;
+        World world{services};
         std::vector<std::string> errors;
         ASSERT_TRUE(library.build_scene_file(
             world, std::string(GW_FIXTURES) + "/scenes/derived.json", errors))

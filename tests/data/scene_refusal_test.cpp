@@ -2,6 +2,7 @@
 #include "platform/app/scene_refusal.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/ui/graphic.h"
 #include "scenario/game_run.h"
 
@@ -36,7 +37,8 @@ TEST(SceneRefusal, ARefusedFirstSceneEndsTheRunAndALaterOneGoesBackToTheMenu)
 
 TEST(SceneRefusal, AWindowShowsTheFaultsOnScreenAndKeepsRunning)
 {
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::AssetLibrary library(GW_FIXTURES "/refusal");
     platform::SceneRefusals refusals(library);
     refusals.set_windowed(true);

@@ -140,7 +140,8 @@ TEST_F(Services, RecordsCarryTheFrameOfTheWorldTheyHappenIn)
     FrameStamper::analytics = &analytics;
     FrameStamper::haptics = &haptics;
     {
-        platform::World world;
+        platform::Services services;
+        platform::World world{services};
         world.create_object("Stamper").add_component(platform::type_of<FrameStamper>());
         for (int i = 0; i < 5; ++i)
             world.frame(1.0 / 60.0); // frame 0 is too short for a 1/50 s physics step

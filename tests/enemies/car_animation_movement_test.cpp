@@ -4,6 +4,7 @@
 #include "enemies/enemy_module_handler.h"
 #include "headless_world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 
 #include <algorithm>
@@ -329,7 +330,8 @@ TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
     for (const char* prefab : {"enemy_car", "enemy_car_medium"})
     {
         SCOPED_TRACE(prefab);
-        platform::World world;
+        platform::Services services;
+        platform::World world{services};
         platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
         std::string layer_error;
         ASSERT_TRUE(

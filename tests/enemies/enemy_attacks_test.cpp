@@ -11,6 +11,7 @@
 #include "enemies/humoid_enemy_handler.h"
 #include "headless_world.h"
 #include "platform/anim/animator.h"
+#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
@@ -667,7 +668,8 @@ TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsA
     ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
         << error;
     const platform::LayerSettings& layers = platform::project_layers();
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     std::vector<std::string> errors;
     for (const char* name :

@@ -21,6 +21,7 @@
 #include "headless_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/format.h"
+#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
@@ -354,7 +355,8 @@ const char* const kRoster[] = {"enemy_car",  "enemy_car_medium", "enemy_bike", "
 
 struct Shipped
 {
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     platform::Object* unit = nullptr;
     explicit Shipped(const std::string& prefab)

@@ -57,13 +57,13 @@ struct FlowWorld : HeadlessWorld
         platform::settings().open(folder);
         auto a = std::make_unique<platform::AnalyticsRecorder>();
         analytics = a.get();
-        platform::analytics().set_sink(std::move(a));
-        platform::analytics().clear_events();
+        services.analytics().set_sink(std::move(a));
+        services.analytics().clear_events();
         auto h = std::make_unique<platform::HapticsRecorder>();
         haptics = h.get();
-        platform::haptics().set_backend(std::move(h));
-        platform::haptics().clear_pulses();
-        platform::haptics().set_enabled(true);
+        services.haptics().set_backend(std::move(h));
+        services.haptics().clear_pulses();
+        services.haptics().set_enabled(true);
         platform::set_log_quiet(true);
         platform::set_log_recorder(
             [this](platform::LogLevel, std::string_view t) { log_lines.emplace_back(t); });

@@ -278,10 +278,10 @@ TEST(GameManager, SwitchesFlipTheStoreAndTheHaptics)
     RunScene w;
     w.gm().ToggleVibration();
     EXPECT_EQ(platform::settings().get_int("vibration"), 0);
-    EXPECT_FALSE(platform::haptics().enabled());
+    EXPECT_FALSE(w.services.haptics().enabled());
     w.gm().ToggleVibration();
     EXPECT_EQ(platform::settings().get_int("vibration"), 1);
-    EXPECT_TRUE(platform::haptics().enabled());
+    EXPECT_TRUE(w.services.haptics().enabled());
     w.gm().ToggleSound();
     EXPECT_EQ(platform::settings().get_int("volume"), 0);
 }

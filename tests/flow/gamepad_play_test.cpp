@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
@@ -110,7 +111,8 @@ protected:
 
     std::optional<GameDataFolder> data_;
     AssetLibrary library_{kAssets};
-    World world_;
+    Services services_;
+    World world_{services_};
     SdlInput sdl_;
     int index_ = -1;
     SDL_Joystick* stick_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -147,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         std::filesystem::remove(t_path);
 
-    platform::World world;
+    platform::Services services;
+
+    platform::World world{services};
     platform::AssetLibrary library(assets_dir());
     std::vector<std::string> errors;
     const size_t before = world.object_count();

@@ -12,6 +12,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> errors;
     if (!library.read_build_list(errors))
         std::abort();
-    platform::World world;
+    platform::Services services;
+    platform::World world{services};
     platform::install_scene_builder(world, library);
     if (!world.load_scene_now(kMainMenu))
         std::abort();

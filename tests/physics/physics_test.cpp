@@ -2,6 +2,7 @@
 #include "platform/core/load_context.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
+#include "platform/data/services.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/wheel_collider.h"
@@ -69,7 +70,8 @@ namespace
 {
 struct PhysicsScene
 {
-    World world;
+    Services services;
+    World world{services};
     Physics& physics = world.subsystem<Physics>();
 
     Object& object(const char* name, vec3 at, Object* parent = nullptr)

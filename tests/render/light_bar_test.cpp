@@ -5,6 +5,7 @@
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/render/bitmap.h"
 
 #include <algorithm>
@@ -33,7 +34,8 @@ TEST(LightBar, EveryPoliceCarAndBikeCarriesOne)
 {
     GameDataFolder data("light-bar");
     {
-        World world;
+        Services services;
+        World world{services};
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
         install_scene_builder(world, assets);
         for (const char* unit :
@@ -57,7 +59,8 @@ TEST(LightBar, RedAndBlueGlowsTakeTurnsOnScreen)
 {
     GameDataFolder data("light-bar-flash");
     {
-        World world;
+        Services services;
+        World world{services};
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
         install_scene_builder(world, assets);
         std::vector<std::string> errors;

@@ -14,6 +14,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/render/gl_surface.h"
@@ -207,7 +208,8 @@ protected:
 
     std::string folder_;
     AssetLibrary library_{kAssets};
-    World world_;
+    Services services_;
+    World world_{services_};
     std::unique_ptr<WindowBackend> backend_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
+#include "platform/data/services.h"
 #include "platform/data/settings_format.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
@@ -606,7 +607,8 @@ int run(const RunOptions& options)
     launch.opt = options;
     if (int code = prepare(launch); code != kRunOn)
         return code;
-    World world;
+    Services services;
+    World world{services};
     RunSession session(*launch.library);
     int code = set_up_world(launch, world, session);
     if (code == kRunOn)

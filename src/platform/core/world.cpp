@@ -21,7 +21,7 @@ World* World::current()
     return g_current;
 }
 
-World::World() : scheduler_(*this, time_)
+World::World(Services& services) : services_(&services), scheduler_(*this, time_)
 {
     g_current = this;
     template_holder_ = new_object("Templates", nullptr, false);

@@ -22,6 +22,8 @@
 
 namespace platform
 {
+class Services;
+
 class Subsystem
 {
 public:
@@ -47,7 +49,8 @@ struct Fault
 class World
 {
 public:
-    World();
+    // The services are the caller's and outlive the world.
+    explicit World(Services& services);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -60,6 +63,7 @@ public:
     Random& random() { return random_; }
     Input& input() { return input_; }
     Scheduler& scheduler() { return scheduler_; }
+    Services& services() const { return *services_; }
 
     // [SECTION] Objects
     // A new empty object, live and active at once (top of the scene when parent is null).
@@ -175,6 +179,7 @@ private:
     void compact_components();
     void compact_roots();
 
+    Services* services_;
     Time time_;
     Random random_;
     Input input_;

@@ -81,10 +81,4 @@ nlohmann::json Analytics::events_json() const
         out.push_back(to_json(event));
     return out;
 }
-
-Analytics& analytics()
-{
-    static Analytics instance;
-    return instance;
-}
 } // namespace platform

@@ -77,5 +77,4 @@ private:
     std::vector<AnalyticsEvent> events_;
 };
 
-Analytics& analytics();
 } // namespace platform

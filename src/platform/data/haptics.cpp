@@ -101,10 +101,4 @@ nlohmann::json Haptics::report_json() const
             {{"frame", p.frame}, {"kind", kind_name(p.kind)}, {"delivered", p.delivered}});
     return {{"enabled", enabled_}, {"pulses", pulses}};
 }
-
-Haptics& haptics()
-{
-    static Haptics instance;
-    return instance;
-}
 } // namespace platform

@@ -65,5 +65,4 @@ private:
     bool enabled_ = true;
 };
 
-Haptics& haptics();
 } // namespace platform
