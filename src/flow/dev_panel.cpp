@@ -19,11 +19,11 @@ GW_COMPONENT(DevPanel)
 {
     GW_FIELD(key).required();
     GW_FIELD(panel).required();
-    GW_FIELD(buttonTemplate).required();
-    GW_FIELD(autoWeaponRow).required();
-    GW_FIELD(powerRow).required();
-    GW_FIELD(autoWeaponLabels);
-    GW_FIELD(powerLabels);
+    GW_FIELD(button_template).required();
+    GW_FIELD(auto_weapon_row).required();
+    GW_FIELD(power_row).required();
+    GW_FIELD(auto_weapon_labels);
+    GW_FIELD(power_labels);
     GW_FIELD(tuning);
     GW_OP(toggle);
 }
@@ -36,12 +36,12 @@ void DevPanel::start()
         return;
     }
     // The managers' instances exist once every object of the scene is awake.
-    if (autoWeaponRow)
-        build_row(*autoWeaponRow, UIManager::instance.get(), "ActivateAutoShootWeapon",
-                  autoWeaponLabels, "AutoWeapon", "autoWeaponRow");
-    if (powerRow)
-        build_row(*powerRow, WeaponUpgradesData::instance.get(), "UpgradePower", powerLabels,
-                  "Power", "powerRow");
+    if (auto_weapon_row)
+        build_row(*auto_weapon_row, UIManager::instance.get(), "ActivateAutoShootWeapon",
+                  auto_weapon_labels, "AutoWeapon", "auto_weapon_row");
+    if (power_row)
+        build_row(*power_row, WeaponUpgradesData::instance.get(), "UpgradePower", power_labels,
+                  "Power", "power_row");
 }
 
 void DevPanel::build_row(platform::Object& row, platform::Component* target, const char* method,
@@ -53,11 +53,11 @@ void DevPanel::build_row(platform::Object& row, platform::Component* target, con
         platform::report_fault(*this, field, std::string("no component to call ") + method + " on");
         return;
     }
-    if (!buttonTemplate)
+    if (!button_template)
         return;
     for (size_t i = 0; i < labels.size(); ++i)
     {
-        platform::Object& copy = world().instantiate(*buttonTemplate, row);
+        platform::Object& copy = world().instantiate(*button_template, row);
         copy.name = name + std::to_string(i);
         if (auto* rect = copy.get_component<platform::RectTransform>())
             rect->anchoredPosition.x =

@@ -24,11 +24,11 @@ public:
 
     std::string key = "F9"; // a key name as the input reports it
     platform::Ref<platform::Object> panel;
-    platform::Ref<platform::Object> buttonTemplate; // a Button with a Text somewhere below it
-    platform::Ref<platform::Object> autoWeaponRow;  // its buttons call UIManager's
-    platform::Ref<platform::Object> powerRow;       // its buttons call WeaponUpgradesData's
-    std::vector<std::string> autoWeaponLabels;      // one button per index of the list
-    std::vector<std::string> powerLabels;           // one button per index of the list
+    platform::Ref<platform::Object> button_template; // a Button with a Text somewhere below it
+    platform::Ref<platform::Object> auto_weapon_row; // its buttons call UIManager's
+    platform::Ref<platform::Object> power_row;       // its buttons call WeaponUpgradesData's
+    std::vector<std::string> auto_weapon_labels;     // one button per index of the list
+    std::vector<std::string> power_labels;           // one button per index of the list
     Tuning tuning;
 
     void toggle();

@@ -30,7 +30,7 @@ GW_RECORD(UIManager::LockedPress)
 GW_COMPONENT(UIManager)
 {
     GW_FIELD(coinText);
-    GW_FIELD(fileNoticeText);
+    GW_FIELD(file_notice_text);
     GW_FIELD(TransitionAnim);
     GW_FIELD(mainMenuAnim);
     GW_FIELD(soundButtons);
@@ -51,7 +51,7 @@ GW_COMPONENT(UIManager)
     GW_FIELD(weaponLockIcons);
     GW_FIELD(FLLockIcons);
     GW_FIELD(newPowerIndicators);
-    GW_FIELD(lockedHintText);
+    GW_FIELD(locked_hint_text);
     GW_FIELD(locked_press);
     GW_OP(UpdateSettingButton);
     GW_OP(ActivateGun);
@@ -125,13 +125,13 @@ void UIManager::start()
 
 void UIManager::show_file_notices()
 {
-    if (!fileNoticeText)
+    if (!file_notice_text)
         return;
     std::string text;
     for (const std::string& notice : platform::notices())
         text += (text.empty() ? "" : "\n") + notice;
-    fileNoticeText->text = text;
-    fileNoticeText->object().set_active(!text.empty());
+    file_notice_text->text = text;
+    file_notice_text->object().set_active(!text.empty());
 }
 
 void UIManager::lock_buttons(std::vector<platform::Ref<platform::Button>>& buttons,
@@ -251,14 +251,14 @@ void UIManager::locked(platform::Button* button, bool flPower, int index)
             shake_rest_x_ = rect->anchoredPosition.x;
         shaking_ = start_routine(shake());
     }
-    if (!lockedHintText)
+    if (!locked_hint_text)
         return;
     const int kills = KillsToUnlock(flPower, index);
     if (kills < 0)
         return;
-    lockedHintText->text = kills == 0 ? locked_press.first_run_label
-                                      : std::to_string(kills) + " " + locked_press.kills_label;
-    lockedHintText->object().set_active(true);
+    locked_hint_text->text = kills == 0 ? locked_press.first_run_label
+                                        : std::to_string(kills) + " " + locked_press.kills_label;
+    locked_hint_text->object().set_active(true);
     if (hint_timer_.alive())
         stop_routine(hint_timer_);
     hint_timer_ = start_routine(hide_hint_later());
@@ -326,8 +326,8 @@ platform::Routine UIManager::shake()
 platform::Routine UIManager::hide_hint_later()
 {
     co_await platform::wait_real_seconds(locked_press.hint_seconds);
-    if (lockedHintText)
-        lockedHintText->object().set_active(false);
+    if (locked_hint_text)
+        locked_hint_text->object().set_active(false);
 }
 
 void UIManager::ActiveSelectedGunFrame(int gunIndex)

@@ -30,7 +30,7 @@ public:
     static inline platform::Ref<UIManager> instance;
     platform::Ref<platform::Text> coinText;
     // Main menu: what went wrong with the game's own files this session; hidden when nothing did.
-    platform::Ref<platform::Text> fileNoticeText;
+    platform::Ref<platform::Text> file_notice_text;
     platform::Ref<platform::Animation> TransitionAnim; // holds the clip "Out"
     platform::Ref<platform::Animation> mainMenuAnim;
     std::vector<platform::Ref<platform::Object>> soundButtons;     // 0 shown when off, 1 when on
@@ -51,7 +51,7 @@ public:
     std::vector<platform::Ref<platform::Object>> weaponLockIcons;
     std::vector<platform::Ref<platform::Object>> FLLockIcons;
     std::vector<platform::Ref<platform::Object>> newPowerIndicators; // 0 weapon, 1 FL power
-    platform::Ref<platform::Text> lockedHintText; // main menu: what a locked choice needs
+    platform::Ref<platform::Text> locked_hint_text; // main menu: what a locked choice needs
 
     // Our answer to a press on a locked choice.
     struct LockedPress
