@@ -8,21 +8,25 @@
 
 namespace platform
 {
+class Component;
 struct NrbfShape;
-}
+struct RecordInfo;
+} // namespace platform
 
 namespace game
 {
-class GameManager;
 
 // The library .NET records for the class; a phone build of the game records this name, so save
 // files move between builds. Any name is accepted when reading.
 inline constexpr std::string_view save_library_name =
     "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
+// A registered record: its field list, in the save file's member order, gives the file's shape,
+// the report's JSON and the copy to and from the controller.
 class DataHolder
 {
 public:
+    using gw_record_tag = void;
     static_assert(sizeof(int) == 4, "the save format holds 32-bit integers");
 
     std::vector<int> weaponUnlockData;            // per weapon number: 1 unlocked
@@ -38,11 +42,14 @@ public:
                std::vector<int> flPowerUnlockIndicationData,
                std::vector<int> weaponUnlockIndicationData, int weaponUnlockNumber,
                int flPowerUnlockNumber, int rewardUnlockNumber);
-    // Copies the seven fields from the controller; defined beside GameManager.
-    explicit DataHolder(const GameManager& match);
+    // Each field from the registered field of the same name on `owner` (the game controller).
+    explicit DataHolder(const platform::Component& owner);
+    // And back: each field to the registered field of the same name on `owner`.
+    void copy_to(platform::Component& owner) const;
 
     bool operator==(const DataHolder&) const = default;
 
+    static const platform::RecordInfo& record();
     // The class, its members in declaration order and their types, as the save file holds them.
     static const platform::NrbfShape& shape();
     std::string to_nrbf(std::string_view library_name = save_library_name) const;

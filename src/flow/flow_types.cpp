@@ -1,3 +1,4 @@
+#include "flow/data_holder.h"
 #include "flow/debug_run_ender.h"
 #include "flow/dev_panel.h"
 #include "flow/flow_report.h"
@@ -24,6 +25,7 @@ void register_flow_types()
     install_flow_report();
     declare_game_settings();
     GW_REGISTER(GameManager::UnlockData);
+    GW_REGISTER(DataHolder);
     GW_REGISTER(SoundManager::Effects);
     GW_REGISTER(DebugRunEnder);
     GW_REGISTER(DevPanel::Tuning);

@@ -77,13 +77,6 @@ GW_COMPONENT(GameManager)
     GW_OP(LoadData);
 }
 
-DataHolder::DataHolder(const GameManager& match)
-    : DataHolder(match.weaponUnlockData, match.flPowerUnlockData, match.flPowerUnlockIndicationData,
-                 match.weaponUnlockIndicationData, match.weaponUnlockNumber,
-                 match.flPowerUnlockNumber, match.rewardUnlockNumber)
-{
-}
-
 namespace
 {
 constexpr int kRunScene = 2;
@@ -149,13 +142,7 @@ void GameManager::LoadData()
     std::optional<DataHolder> record = SaveSystem::LoadGMData(*this);
     if (!record)
         return;
-    weaponUnlockData = record->weaponUnlockData;
-    flPowerUnlockData = record->flPowerUnlockData;
-    weaponUnlockIndicationData = record->weaponUnlockIndicationData;
-    flPowerUnlockIndicationData = record->flPowerUnlockIndicationData;
-    weaponUnlockNumber = record->weaponUnlockNumber;
-    flPowerUnlockNumber = record->flPowerUnlockNumber;
-    rewardUnlockNumber = record->rewardUnlockNumber;
+    record->copy_to(*this);
 }
 
 bool GameManager::accepts(const DataHolder& record, std::string& problem) const
@@ -172,26 +159,29 @@ bool GameManager::accepts(const DataHolder& record, std::string& problem) const
                       std::to_string(list_size) + " entries of " + list;
         return problem.empty();
     };
-    auto flags = [&](const char* field, const std::vector<int>& list) {
+    if (!number("rewardUnlockNumber", record.rewardUnlockNumber, unlockSequenceDatas.size(),
+                "unlockSequenceDatas") ||
+        !number("weaponUnlockNumber", record.weaponUnlockNumber, weaponUnlockData.size(),
+                "weaponUnlockData") ||
+        !number("flPowerUnlockNumber", record.flPowerUnlockNumber, flPowerUnlockData.size(),
+                "flPowerUnlockData"))
+        return false;
+    // Every list of the record holds flags.
+    for (const platform::FieldInfo& f : DataHolder::record().fields)
+    {
+        if (!f.type->count)
+            continue;
+        const auto& list =
+            *static_cast<const std::vector<int>*>(f.address(const_cast<DataHolder*>(&record)));
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i] != 0 && list[i] != 1)
             {
-                problem = std::string(field) + "[" + std::to_string(i) + "] is " +
-                          std::to_string(list[i]) + ", not 0 or 1";
+                problem = f.name + "[" + std::to_string(i) + "] is " + std::to_string(list[i]) +
+                          ", not 0 or 1";
                 return false;
             }
-        return true;
-    };
-    return number("rewardUnlockNumber", record.rewardUnlockNumber, unlockSequenceDatas.size(),
-                  "unlockSequenceDatas") &&
-           number("weaponUnlockNumber", record.weaponUnlockNumber, weaponUnlockData.size(),
-                  "weaponUnlockData") &&
-           number("flPowerUnlockNumber", record.flPowerUnlockNumber, flPowerUnlockData.size(),
-                  "flPowerUnlockData") &&
-           flags("weaponUnlockData", record.weaponUnlockData) &&
-           flags("flPowerUnlockData", record.flPowerUnlockData) &&
-           flags("flPowerUnlockIndicationData", record.flPowerUnlockIndicationData) &&
-           flags("weaponUnlockIndicationData", record.weaponUnlockIndicationData);
+    }
+    return true;
 }
 
 void GameManager::start()
