@@ -205,6 +205,8 @@ constexpr bool keeps_storage = !std::is_trivially_copyable_v<T> && !is_shared<T>
 
 template <class T> struct FieldSparesOf final : FieldSpares
 {
+    // Made with a type's first copy: its room is taken then, not when a copy goes mid-run.
+    FieldSparesOf() { values.reserve(kMaxSpares); }
     std::vector<T> values;
     void give(void* value) override
     {

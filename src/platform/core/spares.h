@@ -59,6 +59,11 @@ public:
                     return true;
                 }
         }
+        // The caller makes storage for n now: the class it comes back to gets its room with it,
+        // so giving it back later does not reach the heap.
+        std::vector<T>& home = buckets_[bucket(n)];
+        if (home.capacity() == 0)
+            home.reserve(kMaxSpares);
         return false;
     }
 

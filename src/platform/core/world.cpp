@@ -340,12 +340,11 @@ void World::copy_components(const Object& src, Object& dst)
         copy->copied_ = true;
         void* from = type.self(c);
         void* to = type.self(copy);
-        if (type.index < field_spares_.size())
+        if (!type.kept_fields.empty())
         {
-            std::vector<std::unique_ptr<FieldSpares>>& spares = field_spares_[type.index];
+            std::vector<std::unique_ptr<FieldSpares>>& spares = spares_of(type);
             for (size_t k = 0; k < spares.size(); ++k)
-                if (spares[k])
-                    spares[k]->take(type.fields[type.kept_fields[k]].address(to));
+                spares[k]->take(type.fields[type.kept_fields[k]].address(to));
         }
         for (const FieldInfo& f : type.fields)
             f.type->assign(f.address(to), f.address(from));
@@ -488,18 +487,27 @@ void World::end_component(Component& c)
     c.release_handle();
 }
 
+std::vector<std::unique_ptr<FieldSpares>>& World::spares_of(const TypeInfo& type)
+{
+    if (field_spares_.size() <= type.index)
+        field_spares_.resize(type.index + 1);
+    std::vector<std::unique_ptr<FieldSpares>>& spares = field_spares_[type.index];
+    if (spares.empty())
+    {
+        spares.reserve(type.kept_fields.size());
+        for (size_t i : type.kept_fields)
+            spares.push_back(type.fields[i].type->make_spares());
+    }
+    return spares;
+}
+
 void World::release_storage(Component& c)
 {
     const TypeInfo& type = *c.type_;
     // Only copies take spares, so only copies give them: the spares stay as many as copies live.
     if (c.copied_ && !type.kept_fields.empty() && !tearing_down_)
     {
-        if (field_spares_.size() <= type.index)
-            field_spares_.resize(type.index + 1);
         std::vector<std::unique_ptr<FieldSpares>>& spares = field_spares_[type.index];
-        if (spares.empty())
-            for (size_t i : type.kept_fields)
-                spares.push_back(type.fields[i].type->make_spares());
         void* self = type.self(&c);
         for (size_t k = 0; k < spares.size(); ++k)
             spares[k]->give(type.fields[type.kept_fields[k]].address(self));

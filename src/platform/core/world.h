@@ -174,6 +174,8 @@ private:
     void destroy_component_now(Component& c);
     void end_component(Component& c);
     void release_storage(Component& c); // destructs it; its fields' storage goes to the spares
+    // A type's field spares, made with its first copy.
+    std::vector<std::unique_ptr<FieldSpares>>& spares_of(const TypeInfo& type);
     void unload_scene();
     void reserve_for_busier_scenes();
     void compact_components();
