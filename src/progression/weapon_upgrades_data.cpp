@@ -127,26 +127,6 @@ constexpr int kBombDamage = 0, kStickyDamage = 1, kBashDamage = 2, kFLBombDamage
 void WeaponUpgradesData::awake()
 {
     instance = this;
-    check_data();
-}
-
-// The lists come from the editor: a short one is reported once here, and again where it is used.
-void WeaponUpgradesData::check_data()
-{
-    auto need = [&](const std::vector<LvlData>& list, size_t n, const char* field) {
-        if (list.size() < n)
-            platform::report_fault(*this, field,
-                                   "needs " + std::to_string(n) + " entries, has " +
-                                       std::to_string(list.size()));
-    };
-    need(WeaponDamageLevelData, kGunCount, "WeaponDamageLevelData");
-    need(WeaponTimeToShootLevelDatas, kGunCount, "WeaponTimeToShootLevelDatas");
-    need(WeaponSpeedLevelDatas, kGunCount, "WeaponSpeedLevelDatas");
-    need(powerupTimers, kPowerupCount, "powerupTimers");
-    need(powerupDamages, kPowerupCount, "powerupDamages");
-    if (powerLevels.size() < kPowerCount)
-        platform::report_fault(*this, "powerLevels",
-                               "needs 10 entries, has " + std::to_string(powerLevels.size()));
 }
 
 // [SECTION] Look-ups

@@ -62,7 +62,6 @@ public:
 
 private:
     void awake() override;
-    void check_data();
     float value_at(const LvlData& data, int level, const char* field);
     float value_of(std::vector<LvlData>& list, int index, const char* field);
     LvlData* entry(std::vector<LvlData>& list, int index, const char* field);
