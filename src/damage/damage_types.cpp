@@ -26,7 +26,7 @@ void register_damage_types()
     GW_REGISTER(DMPartDamageHandler::ForceVariables);
     GW_REGISTER(TimedRemoval::Tuning);
     GW_REGISTER(BombExplosionCollision::Tuning);
-    GW_REGISTER(ParticleManager::DamageNumbers);
+    GW_REGISTER(ParticleManager::Tuning);
     GW_REGISTER(AccessoriesHandler);
     GW_REGISTER(ActivateRandomObject);
     GW_REGISTER(BikePartsDamageHandler);

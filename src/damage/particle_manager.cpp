@@ -13,11 +13,12 @@
 
 namespace game
 {
-GW_RECORD(ParticleManager::DamageNumbers)
+GW_RECORD(ParticleManager::Tuning)
 {
     GW_FIELD(merge_seconds).min(0.0f).max(1.0f);
     GW_FIELD(spread).min(0.0f).max(400.0f);
     GW_FIELD(fan_slots).min(1).max(32);
+    GW_FIELD(explosion_shake).min(0.0f).max(5.0f);
 }
 
 GW_COMPONENT(ParticleManager)
@@ -32,9 +33,8 @@ GW_COMPONENT(ParticleManager)
     GW_FIELD(iceCrystleParticle);
     GW_FIELD(damageTextParticle);
     GW_FIELD(mainCamera);
-    GW_FIELD(damage_numbers_tuning);
     GW_FIELD(explosion_particle);
-    GW_FIELD(explosion_shake).min(0.0f).max(5.0f);
+    GW_FIELD(tuning);
     GW_OP(GenerateParticle);
     GW_OP(GenerateBulletCarCollisionParticle);
     GW_OP(GenerateBulletCharCollisionParticle);
@@ -152,7 +152,7 @@ void ParticleManager::damage_value_on(platform::vec3 pos, int value, platform::O
 {
     const double now = world().time().time();
     std::erase_if(shown_, [&](const ShownNumber& n) {
-        return !n.label || now - n.first_hit > damage_numbers_tuning.merge_seconds;
+        return !n.label || now - n.first_hit > tuning.merge_seconds;
     });
     if (part)
         for (ShownNumber& n : shown_)
@@ -197,7 +197,7 @@ void ParticleManager::damage_value_on(platform::vec3 pos, int value, platform::O
 // stepping upwards) rather than stacking, and a run's numbers do not depend on any random draw.
 platform::vec2 ParticleManager::fan_offset()
 {
-    const int slots = damage_numbers_tuning.fan_slots;
+    const int slots = tuning.fan_slots;
     const int slot = next_slot_;
     next_slot_ = (next_slot_ + 1) % slots;
     if (slots < 2)
@@ -206,8 +206,7 @@ platform::vec2 ParticleManager::fan_offset()
     const int across = (slot + 1) / 2 * (slot % 2 ? 1 : -1);
     const float half = float(slots / 2);
     const float up = std::fmod(float(slot) * 0.618034f, 1.0f);
-    return {damage_numbers_tuning.spread.x * float(across) / std::max(half, 1.0f),
-            damage_numbers_tuning.spread.y * up};
+    return {tuning.spread.x * float(across) / std::max(half, 1.0f), tuning.spread.y * up};
 }
 
 void ParticleManager::InstantateCoin(platform::vec3 pos, int count)
@@ -226,7 +225,7 @@ void ParticleManager::unit_explosion(platform::vec3 pos)
     if (SoundManager::instance)
         SoundManager::instance->play_explosion();
     if (CameraMovement::instance)
-        CameraMovement::instance->shake(explosion_shake);
+        CameraMovement::instance->shake(tuning.explosion_shake);
 }
 
 void ParticleManager::InstantiateCoinParticle(platform::vec3 pos)

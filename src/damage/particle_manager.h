@@ -31,19 +31,21 @@ public:
     platform::Ref<platform::Object> damageTextParticle; // inactive, under the interface layer
     platform::Ref<platform::Camera> mainCamera;
 
-    // How damage numbers share the screen: hits on one part close together in time add up into
-    // one number, and numbers fan out around their hit points so a burst of fire stays readable.
-    struct DamageNumbers
+    // A unit torn apart: a fire-and-smoke burst at its place and a shake of the camera.
+    platform::Ref<platform::Object> explosion_particle;
+
+    struct Tuning
     {
         using gw_record_tag = void;
+        // How damage numbers share the screen: hits on one part close together in time add up
+        // into one number, and numbers fan out around their hit points so a burst of fire stays
+        // readable.
         float merge_seconds = 0.1f;    // game time from a number's first hit
         platform::vec2 spread{90, 40}; // pixels: the widest offset across and up
         int fan_slots = 7;             // offsets taken in turn before they repeat
+        float explosion_shake = 1;     // times the camera's own shake
     };
-    DamageNumbers damage_numbers_tuning;
-    // A unit torn apart: a fire-and-smoke burst at its place and a shake of the camera.
-    platform::Ref<platform::Object> explosion_particle;
-    float explosion_shake = 1; // times the camera's own shake
+    Tuning tuning;
 
     void GenerateParticle(platform::vec3 pos);
     void GenerateBulletCarCollisionParticle(platform::vec3 pos);

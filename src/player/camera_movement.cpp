@@ -17,11 +17,14 @@ namespace
 constexpr float kGlide = 0.1f;
 } // namespace
 
-GW_RECORD(CameraMovement::Shake)
+GW_RECORD(CameraMovement::Tuning)
 {
     GW_FIELD(strength).min(0.0f).max(5.0f);
     GW_FIELD(seconds).min(0.0f).max(5.0f);
     GW_FIELD(frequency).min(0.0f).max(100.0f);
+    GW_FIELD(up_rate).min(0.0f).max(10.0f);
+    GW_FIELD(up_phase);
+    GW_FIELD(up_share).min(0.0f).max(1.0f);
 }
 
 GW_COMPONENT(CameraMovement)
@@ -32,7 +35,7 @@ GW_COMPONENT(CameraMovement)
     GW_OP(ChangeCameraAngle);
     GW_OP(ChangeCameraAngleWithDelay);
     GW_OP(GetSideIndex);
-    GW_FIELD(shake_tuning);
+    GW_FIELD(tuning);
     GW_OP(shake);
 }
 
@@ -64,28 +67,28 @@ void CameraMovement::update()
         platform::lerp(t.position() - shake_offset_, goal.position(), kGlide);
     const platform::quat turn = platform::slerp(t.rotation(), goal.rotation(), kGlide);
     shake_offset_ = platform::vec3(0);
-    if (shake_left_ > 0 && shake_tuning.seconds > 0)
+    if (shake_left_ > 0 && tuning.seconds > 0)
     {
         shake_left_ = std::max(0.0f, shake_left_ - world().time().delta_time());
-        const float fade = shake_left_ / shake_tuning.seconds;
+        const float fade = shake_left_ / tuning.seconds;
         const float phase =
-            (shake_tuning.seconds - shake_left_) * shake_tuning.frequency * glm::two_pi<float>();
-        const float reach = shake_tuning.strength * shake_scale_ * fade * fade;
-        // Two unrelated rates across and up the view, so the wobble does not trace a line.
+            (tuning.seconds - shake_left_) * tuning.frequency * glm::two_pi<float>();
+        const float reach = tuning.strength * shake_scale_ * fade * fade;
         shake_offset_ = turn * platform::vec3(std::sin(phase) * reach,
-                                              std::sin(phase * 1.37f + 1.1f) * reach * 0.8f, 0);
+                                              std::sin(phase * tuning.up_rate + tuning.up_phase) *
+                                                  reach * tuning.up_share,
+                                              0);
     }
     t.set_position_and_rotation(glide + shake_offset_, turn);
 }
 
 void CameraMovement::shake(float scale)
 {
-    const float now =
-        shake_tuning.seconds > 0 ? shake_scale_ * shake_left_ / shake_tuning.seconds : 0;
+    const float now = tuning.seconds > 0 ? shake_scale_ * shake_left_ / tuning.seconds : 0;
     if (scale <= now)
         return;
     shake_scale_ = scale;
-    shake_left_ = shake_tuning.seconds;
+    shake_left_ = tuning.seconds;
 }
 
 void CameraMovement::ChangeCameraAngle(int index, float delay)

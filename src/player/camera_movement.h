@@ -20,14 +20,18 @@ public:
     bool settingCameraAtStart = true; // the next request is the run's first
 
     // Our shake on top of the glide: a decaying wobble across the view, no random draw.
-    struct Shake
+    struct Tuning
     {
         using gw_record_tag = void;
         float strength = 0.35f; // world units at the start of a shake of scale 1
         float seconds = 0.45f;  // game time until it has died away
-        float frequency = 21;   // wobbles per second
+        float frequency = 21;   // wobbles per second, across the view
+        // The wobble up the view runs at another rate and phase, so the two do not trace a line.
+        float up_rate = 1.37f; // times the rate across
+        float up_phase = 1.1f; // radians ahead of the wobble across
+        float up_share = 0.8f; // of the reach across
     };
-    Shake shake_tuning;
+    Tuning tuning;
 
     void ChangeCameraAngle(int index, float delay);
     platform::RoutineHandle ChangeCameraAngleWithDelay(int index, float delay);

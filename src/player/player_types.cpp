@@ -23,7 +23,7 @@ void register_player_types()
     GW_REGISTER(PlayerCarController::Tuning);
     GW_REGISTER(PlayerCarFrameCollision::Tuning);
     GW_REGISTER(PadAim::Tuning);
-    GW_REGISTER(CameraMovement::Shake);
+    GW_REGISTER(CameraMovement::Tuning);
     GW_REGISTER(WeaponReferences);
     GW_REGISTER(AnimationCalls);
     GW_REGISTER(AutoShootWeaponController);

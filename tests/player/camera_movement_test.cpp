@@ -85,7 +85,7 @@ TEST(CameraMovement, AShakeWobblesAcrossTheViewAndSettlesBackOnTheGlide)
         EXPECT_NEAR(t.position().x, rest.x, 1e-3f);
     }
     EXPECT_GT(widest, 0.1f);
-    EXPECT_LE(widest, w.camera->shake_tuning.strength * 1.3f);
+    EXPECT_LE(widest, w.camera->tuning.strength * 1.3f);
     w.step(20); // past the shake's 0.45 s
     EXPECT_LT(glm::distance(t.position(), rest), 1e-3f) << "no drift left behind";
 }
