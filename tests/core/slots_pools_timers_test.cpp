@@ -1,8 +1,10 @@
+#include "platform/core/list_alloc.h"
 #include "platform/core/pool.h"
 #include "platform/core/slot_table.h"
 #include "platform/core/spares.h"
 #include "platform/core/timer_queue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -67,6 +69,31 @@ TEST(BlockPool, ReturnedBlocksAreHandedOutAgainAligned)
     for (void* p : got)
         pool.release(p);
     EXPECT_EQ(pool.in_use(), 0u);
+}
+
+TEST(ListStorage, EverySizeGetsAllItAskedForAndPooledSizesAreTakenAgain)
+{
+    // Class edges on both sides, and sizes past the pooled ones, which come from the heap.
+    for (size_t bytes : {1u, 16u, 17u, 32u, 33u, 64u, 65u, 1000u, 1024u, 1025u, 5000u})
+    {
+        unsigned char* a = static_cast<unsigned char*>(list_storage_take(bytes));
+        unsigned char* b = static_cast<unsigned char*>(list_storage_take(bytes));
+        std::fill(a, a + bytes, 0xa5);
+        std::fill(b, b + bytes, 0x5a);
+        EXPECT_EQ(std::count(a, a + bytes, 0xa5), static_cast<long>(bytes)) << bytes;
+        EXPECT_EQ(std::count(b, b + bytes, 0x5a), static_cast<long>(bytes)) << bytes;
+        list_storage_give(b, bytes);
+        if (bytes <= 1024)
+        {
+            EXPECT_EQ(list_storage_take(bytes), b) << bytes;
+            list_storage_give(b, bytes);
+        }
+        list_storage_give(a, bytes);
+    }
+    PooledList<int> list;
+    for (int i = 0; i < 1000; ++i) // grows through every class and onto the heap
+        list.push_back(i);
+    EXPECT_EQ(list[999], 999);
 }
 
 TEST(SpareVectors, HandOnTheSmallestRoomThatFitsAndLeaveHeldElementsAlone)

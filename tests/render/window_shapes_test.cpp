@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,18 +50,18 @@ Object* at_path(World& world, const std::string& path)
 {
     Object* found = nullptr;
     size_t from = 1;
-    const std::vector<Object*>* level = &world.roots();
+    std::span<Object* const> level = world.roots();
     while (from <= path.size())
     {
         size_t to = path.find('/', from);
         std::string name = path.substr(from, to == std::string::npos ? to : to - from);
         found = nullptr;
-        for (Object* o : *level)
+        for (Object* o : level)
             if (o->name == name)
                 found = o;
         if (!found || to == std::string::npos)
             return found;
-        level = &found->children();
+        level = found->children();
         from = to + 1;
     }
     return found;

@@ -24,14 +24,14 @@ Object* Object::child(int index) const
 
 int Object::sibling_index() const
 {
-    const std::vector<Object*>& list = parent_ ? parent_->children_ : world_->roots_;
+    const PooledList<Object*>& list = parent_ ? parent_->children_ : world_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
 }
 
 void Object::set_sibling_index(int index)
 {
-    std::vector<Object*>& list = parent_ ? parent_->children_ : world_->roots_;
+    PooledList<Object*>& list = parent_ ? parent_->children_ : world_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end())
         return;
@@ -70,7 +70,7 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose)
     quat world_rot = transform_.rotation();
     vec3 world_scale = transform_.lossy_scale();
 
-    std::vector<Object*>& old_list = parent_ ? parent_->children_ : world_->roots_;
+    PooledList<Object*>& old_list = parent_ ? parent_->children_ : world_->roots_;
     auto it = std::find(old_list.begin(), old_list.end(), this);
     if (it != old_list.end())
         old_list.erase(it);

@@ -2,6 +2,7 @@
 // The world owns every object and component; everyone else holds Refs.
 #pragma once
 
+#include "platform/core/list_alloc.h"
 #include "platform/core/ref.h"
 #include "platform/core/transform.h"
 
@@ -32,7 +33,7 @@ public:
     bool compare_tag(std::string_view t) const { return tag == t; }
 
     Object* parent() const { return parent_; }
-    const std::vector<Object*>& children() const { return children_; }
+    const PooledList<Object*>& children() const { return children_; }
     int child_count() const { return static_cast<int>(children_.size()); }
     Object* child(int index) const; // nullptr when out of range
     int sibling_index() const;
@@ -46,7 +47,7 @@ public:
     Object* find_child(std::string_view child_name) const; // direct children, or a/b/c path
     std::string path() const;                              // "/Root/Child/Leaf"
 
-    const std::vector<Component*>& components() const { return components_; }
+    const PooledList<Component*>& components() const { return components_; }
     Component* get_component(const TypeInfo& type) const;
     Component* add_component(const TypeInfo& type);
 
@@ -72,8 +73,8 @@ private:
     Transform transform_;
     World* world_;
     Object* parent_ = nullptr;
-    std::vector<Object*> children_;
-    std::vector<Component*> components_;
+    PooledList<Object*> children_;
+    PooledList<Component*> components_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = false; // set when the object joins a live tree
     bool template_ = false;

@@ -81,7 +81,6 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
     o->acquire_handle();
     if (parent)
     {
-        child_lists_.reserve(parent->children_, parent->children_.size() + 1);
         parent->children_.push_back(o);
     }
     else if (live)
@@ -98,9 +97,9 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
 void World::free_object(Object* o)
 {
     o->release_handle();
-    // The lists go to whichever copy needs their room: a pooled object is reused for any part.
-    child_lists_.give(o->children_);
-    component_lists_.give(o->components_);
+    // The lists' room goes back to the shared pools, for whichever copy needs it next.
+    decltype(o->children_)().swap(o->children_);
+    decltype(o->components_)().swap(o->components_);
     o->parent_ = nullptr;
     o->dead_ = true;
     --live_objects_;
@@ -142,7 +141,6 @@ Component* World::new_component(Object& o, const TypeInfo& type)
     c->run_.enabled = true;
     c->run_.object_active = o.active_in_hierarchy_;
     c->acquire_handle();
-    component_lists_.reserve(o.components_, o.components_.size() + 1);
     o.components_.push_back(c);
     return c;
 }
@@ -323,8 +321,8 @@ void World::copy_into(const Object& src, Object& dst)
     dst.transform_.local_rotation_ = src.transform_.local_rotation_;
     dst.transform_.local_scale_ = src.transform_.local_scale_;
     dst.transform_.touched();
-    component_lists_.reserve(dst.components_, src.components_.size());
-    child_lists_.reserve(dst.children_, src.children_.size());
+    dst.components_.reserve(src.components_.size());
+    dst.children_.reserve(src.children_.size());
     copy_components(src, dst);
     for (Object* child : src.children_)
         copy_into(*child, *new_object(child->name, &dst, false));
@@ -552,7 +550,7 @@ void World::destroy_now(Object& o)
         components_dirty_ = true;
     if (o.parent_)
     {
-        std::vector<Object*>& list = o.parent_->children_;
+        PooledList<Object*>& list = o.parent_->children_;
         // Children usually go last first (a whole tree): look from the back.
         auto it = std::find(list.rbegin(), list.rend(), &o);
         if (it != list.rend())

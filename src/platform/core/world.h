@@ -9,7 +9,6 @@
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/scheduler.h"
-#include "platform/core/spares.h"
 #include "platform/core/time.h"
 #include "platform/core/timer_queue.h"
 
@@ -79,7 +78,7 @@ public:
     void destroy(Component& c, float delay = 0);
     void destroy_immediate(Object& o);
 
-    const std::vector<Object*>& roots() const { return roots_; }
+    const PooledList<Object*>& roots() const { return roots_; }
     Object* find(std::string_view name) const; // first active object of that name
     Object* find_with_tag(std::string_view tag) const;
     template <class T> void find_objects_of_type(std::vector<T*>& out) const;
@@ -189,7 +188,7 @@ private:
 
     Pool<Object> object_blocks_;
     std::vector<Object*> object_pool_; // freed objects, kept built for reuse
-    std::vector<Object*> roots_;
+    PooledList<Object*> roots_;
     Object* template_holder_ = nullptr;
     size_t live_objects_ = 0;
     uint64_t objects_made_ = 0;
@@ -199,8 +198,6 @@ private:
     HookList hook_lists_[3];
     void join_hook_lists(Component* c);
     std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
-    SpareVectors<Object*> child_lists_;  // of freed objects, for the next copies
-    SpareVectors<Component*> component_lists_;
     // By type index, then by the type's kept field: storage of destroyed copies' fields.
     std::vector<std::vector<std::unique_ptr<FieldSpares>>> field_spares_;
     bool tearing_down_ = false;
