@@ -4,12 +4,27 @@
 #include "platform/core/world.h"
 #include "player/camera_movement.h"
 
+#include <string>
+
 namespace game
 {
+namespace
+{
+// A view without its bar would show the unit's health in no view at all.
+void every_view_has_a_bar(const ViewHealthBars& v, platform::RuleFaults& faults)
+{
+    for (size_t i = 0; i < v.allViewHealthBars.size(); ++i)
+        if (!v.allViewHealthBars[i])
+            faults.add("allViewHealthBars[" + std::to_string(i) + "]",
+                       "no health bar for camera view " + std::to_string(i));
+}
+} // namespace
+
 GW_COMPONENT(ViewHealthBars)
 {
     GW_FIELD(allViewHealthBars).min_count(2);
     GW_OP(ShowViewHealthBar);
+    reg.rule(&every_view_has_a_bar);
 }
 
 namespace
@@ -22,10 +37,6 @@ int current_view()
 
 void ViewHealthBars::start()
 {
-    for (size_t i = 0; i < allViewHealthBars.size(); ++i)
-        if (!allViewHealthBars[i])
-            platform::report_fault(*this, "allViewHealthBars",
-                                   "no health bar for camera view " + std::to_string(i));
     ShowViewHealthBar(current_view());
 }
 

@@ -102,6 +102,9 @@ TEST(LoaderFaults, TheRulesTheGameReliesOnAreCheckedAtLoad)
          "/A: GunShootHandler.weaponReferences.weaponNumber: value 4 is above the maximum 3"},
         {"a camera with one view", one(R"({"type": "CameraMovement", "cameraRefs": [null]})"),
          "/A: CameraMovement.cameraRefs: needs at least 2 entries, has 1"},
+        {"a camera view without its health bar",
+         one(R"({"type": "ViewHealthBars", "allViewHealthBars": [null, null]})"),
+         "/A: ViewHealthBars.allViewHealthBars[0]: no health bar for camera view 0"},
     };
     for (const Case& c : cases)
     {
