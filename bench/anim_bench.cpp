@@ -1,10 +1,11 @@
 // Animation and particle speed: one frame's simulation of a full particle budget, and of a crowd
 // of animated objects.
+#include "game_services.h"
 #include "platform/anim/anim_system.h"
 #include "platform/anim/animation.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/render/particles.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +58,7 @@ BENCHMARK(BM_Particles20k)->Unit(benchmark::kMicrosecond);
 // rotation and scale (six curves) and bobs a child: the shape of a crowd of moving enemies.
 void BM_Animated200(benchmark::State& state)
 {
-    Services services;
+    bench::GameServices services;
     World world{services};
     AssetLibrary library(GW_SOURCE_DIR "/assets");
     std::string objects;

@@ -7,13 +7,14 @@
 // frame_thread_writes, the disk writes done on the game's thread during the coin runs; and
 // coins_on_disk, the coin count the settings file holds after the last run.
 #include "flow/game_manager.h"
+#include "game_services.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "run_scene_setup.h"
@@ -39,7 +40,7 @@ bool run_once(bool coins, std::vector<std::vector<double>>& rounds)
     platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
     std::vector<std::string> errors;
     library.read_build_list(errors);
-    platform::Services services;
+    bench::GameServices services;
     auto world = std::make_unique<platform::World>(services);
     world->random().set_seed(1);
     platform::install_scene_builder(*world, library);

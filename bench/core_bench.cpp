@@ -3,8 +3,8 @@
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/services.h"
 
 #include <algorithm>
 #include <array>

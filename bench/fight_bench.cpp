@@ -2,12 +2,13 @@
 // the target car for 10 s of game time (the car is torn apart on the way); time per frame of the
 // game's code and physics. The settings store lives in a temporary folder.
 #include "damage/particle_manager.h"
+#include "game_services.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "player/player_weapon_controller.h"
@@ -39,7 +40,7 @@ void BM_MachineGunIntoCar(benchmark::State& state)
         platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
         std::vector<std::string> errors;
         library.read_build_list(errors);
-        platform::Services services;
+        bench::GameServices services;
         auto world = std::make_unique<platform::World>(services);
         platform::install_scene_builder(*world, library);
         if (!world->load_scene_now(kRunScene))

@@ -4,9 +4,10 @@
 
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
+#include "game_services.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "player/player_weapon_controller.h"
 #include "progression/weapon_upgrades_data.h"
 
@@ -21,7 +22,7 @@ namespace bench
 struct FightScene
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
-    platform::Services services;
+    bench::GameServices services;
     std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
     bool loaded = false;
 

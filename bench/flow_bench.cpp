@@ -1,12 +1,13 @@
 // Scene changes of the game flow: opening the main menu (the launch's visible part after the
 // loader) and the run scene as the heist ends, each built from the real assets and run to its
 // first frame, headless. The settings store and the save file live in a temporary folder.
+#include "game_services.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "temp_data.h"
 
@@ -32,7 +33,7 @@ void open_scene(benchmark::State& state, int scene)
             state.SkipWithError(errors.empty() ? "build list" : errors.front().c_str());
             return;
         }
-        platform::Services services;
+        bench::GameServices services;
         platform::World world{services};
         platform::install_scene_builder(world, library);
         if (!world.load_scene_now(scene))

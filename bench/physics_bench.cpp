@@ -1,9 +1,10 @@
 // Physics step cost: 300 dynamic boxes dropped on a static ground with 100 downward ray casts
 // per step, through our layer and in plain Bullet. The scene is dropped afresh every 250 steps
 // (5 s of game time) so that falling, stacking and sleeping all count.
+#include "game_services.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/services.h"
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ void BM_PhysicsWorld300(benchmark::State& state)
 {
     using namespace platform;
     set_log_quiet(true);
-    Services services;
+    bench::GameServices services;
     World world{services};
     Physics& physics = world.subsystem<Physics>();
     Object& ground = world.create_object("Ground");

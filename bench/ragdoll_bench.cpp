@@ -3,9 +3,10 @@
 // frame of the 2 s that the pieces and the ragdoll fly, physics included.
 #include "damage/dm_part_damage_handler.h"
 #include "damage/health_handler.h"
+#include "game_services.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "temp_data.h"
 
@@ -36,18 +37,12 @@ double ms_since(std::chrono::steady_clock::time_point start)
 void BM_TearApartRagdoll(benchmark::State& state)
 {
     TempData data;
-    std::string error;
-    if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
-    {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
     double tear_ms = 0, worst_sum = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        platform::Services services;
+        bench::GameServices services;
         auto world = std::make_unique<platform::World>(services);
         std::vector<std::string> errors;
         if (!library.build_scene_text(*world, kScene, "bench.json", errors))

@@ -1,9 +1,10 @@
 // Rendering speed: a 1280 x 720 frame of a road scene with 2,000 boxes and 200 interface
 // elements, drawn offscreen by the real window backend (llvmpipe on these machines).
+#include "game_services.h"
 #include "platform/app/window.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/services.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/line_renderer.h"
@@ -267,7 +268,7 @@ std::pair<int, int> build_scene(World& w)
 void BM_RenderScene2000(benchmark::State& state)
 {
     set_log_quiet(true);
-    Services services;
+    bench::GameServices services;
     World world{services};
     BackendOptions options;
     options.offscreen = true;

@@ -2,8 +2,9 @@
 // by the window backend (in the window when there is a display, else offscreen), against a bare
 // reference of instanced lit cubes drawn the same way in the same run.
 #include "damage/destruction_module_handler.h"
+#include "game_services.h"
 #include "platform/app/window.h"
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -87,7 +88,7 @@ BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 // plainest, one instanced draw.
 void BM_RenderCubesReference(benchmark::State& state)
 {
-    Services services;
+    bench::GameServices services;
     World world{services};
     auto backend = open_backend(state, world);
     if (!backend)

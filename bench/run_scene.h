@@ -5,11 +5,12 @@
 #include "bot/autoplay.h"
 #include "damage/health_handler.h"
 #include "fight_scene.h"
+#include "game_services.h"
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/ui/interface.h"
 #include "temp_data.h"
@@ -26,7 +27,7 @@ struct RunScene
     TempData data;
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     game::Autoplay bot;
-    platform::Services services;
+    bench::GameServices services;
     platform::World world{services};
     std::string error; // set when the assets or the run scene do not load
 
@@ -40,8 +41,11 @@ struct RunScene
             error = errors.empty() ? "the build list did not load" : errors.front();
             return;
         }
-        if (!platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
+        if (!services.error.empty())
+        {
+            error = services.error;
             return;
+        }
         // The runner points the bot at the assets; here it is told its tuning file itself.
         if (!bot.load_tuning(GW_SOURCE_DIR "/assets/bot/autoplay.json"))
         {

@@ -26,8 +26,10 @@ struct RunSceneSetup
         platform::settings().open(folder);
         platform::set_log_quiet(true);
         platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
+        // The benchmark's worlds load the game's layers themselves (GameServices): checked here.
         std::string error;
-        ready = platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error);
+        platform::LayerSettings layers;
+        ready = platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layers, error);
         if (!ready)
             state.SkipWithError(error.c_str());
     }

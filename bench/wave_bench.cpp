@@ -6,9 +6,10 @@
 #include "enemies/car_module_handler.h"
 #include "enemies/enemy_crowd_handler.h"
 #include "enemies/enemy_module_handler.h"
+#include "game_services.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "run_scene_setup.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ constexpr const char* kScene = R"({"objects": [
 struct Waves
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
-    platform::Services services;
+    bench::GameServices services;
     std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
     game::EnemyCrowdHandler* spawner = nullptr;
 

@@ -152,7 +152,7 @@ bool Autoplay::press_if_ready(platform::World& world, platform::Object& object)
     platform::RectTransform* rect = object.get_component<platform::RectTransform>();
     if (!rect)
         return false;
-    platform::InterfaceLayout::run(world, platform::screen_size(), layout_);
+    platform::InterfaceLayout::run(world, platform::screen_size(world), layout_);
     if (!rect->on_screen())
         return false;
     if (platform::Button* b = object.get_component<platform::Button>(); b && !b->interactable)
@@ -358,8 +358,7 @@ void Autoplay::regrip(platform::World& world)
 void Autoplay::fight(platform::World& world, PlayerWeaponController& pwc)
 {
     platform::Input& input = world.input();
-    const platform::vec2 screen(static_cast<float>(platform::Screen::width),
-                                static_cast<float>(platform::Screen::height));
+    const platform::vec2 screen = platform::screen_size(world);
     DestructionModuleHandler* target = pick_target(world, pwc.mainCamera->transform().position());
     const bool fl_now = fl_power_pays(world, pwc, target);
     if (!pressed_)

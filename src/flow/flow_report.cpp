@@ -6,10 +6,10 @@
 #include "flow/game_manager.h"
 #include "flow/save_system.h"
 #include "platform/app/report.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/haptics.h"
-#include "platform/data/services.h"
 #include "player/player_weapon_controller.h"
 
 #include <nlohmann/json.hpp>

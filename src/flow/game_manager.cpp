@@ -11,10 +11,10 @@
 #include "platform/anim/animation.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/haptics.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/graphic.h"
 

@@ -35,9 +35,8 @@ void MatchCameraWidth::start()
 
 void MatchCameraWidth::update()
 {
-    if (_camera && platform::Screen::width > 0 && platform::Screen::height > 0)
-        _camera->fieldOfView =
-            vertical_fov(horizontalFoV, static_cast<float>(platform::Screen::width),
-                         static_cast<float>(platform::Screen::height));
+    const platform::vec2 screen = platform::screen_size(world());
+    if (_camera && screen.x > 0 && screen.y > 0)
+        _camera->fieldOfView = vertical_fov(horizontalFoV, screen.x, screen.y);
 }
 } // namespace game

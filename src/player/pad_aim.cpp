@@ -35,7 +35,7 @@ platform::vec2 PadAim::marker_position() const
     const PlayerWeaponController& weapons = *PlayerWeaponController::instance;
     if (weapons.targetUI)
         return platform::vec2(weapons.targetUI->transform().position());
-    return platform::screen_size() * 0.5f;
+    return platform::screen_size(world()) * 0.5f;
 }
 
 void PadAim::let_go()
@@ -64,7 +64,7 @@ void PadAim::update()
     if (stick != platform::vec2(0))
     {
         // The same step for the aim point and the marker, as the drag makes them.
-        const platform::vec2 screen = platform::screen_size();
+        const platform::vec2 screen = platform::screen_size(world());
         const platform::vec2 step =
             stick * tuning.aim_speed * std::min(screen.x, screen.y) * world().time().delta_time();
         const int view = weapons.cameraMovement ? weapons.cameraMovement->cameraViewIndex : 0;

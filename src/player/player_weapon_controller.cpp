@@ -182,7 +182,7 @@ void PlayerWeaponController::aim(int view)
     for (const platform::Ref<platform::Object>& p : targetPoints)
         if (p)
             p->transform().set_local_position(target.local_position());
-    platform::vec2 screen = platform::screen_size();
+    platform::vec2 screen = platform::screen_size(world());
     marker.x = std::clamp(marker.x, 0.0f, screen.x);
     marker.y = std::clamp(marker.y, 0.0f, screen.y);
     if (targetUI)

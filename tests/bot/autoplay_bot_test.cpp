@@ -2,9 +2,9 @@
 // events, and its own step leaves the game's state as it found it.
 #include "bot/autoplay.h"
 #include "platform/app/runner.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
 #include "headless_world.h"
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 #include "test_components.h"
 
 #include <gtest/gtest.h>

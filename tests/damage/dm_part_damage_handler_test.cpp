@@ -295,7 +295,6 @@ TEST(HealthHandler, DeadStaysDead)
 
 TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
 {
-    GameDataFolder data("dm");
     int game_overs = 0;
     platform::set_log_recorder(
         [&](platform::LogLevel, std::string_view text) { game_overs += text == "Gameover...."; });
@@ -304,7 +303,7 @@ TEST(DestructionModule, ThePlayersCarEndsTheRunOnceAndStopsTheGun)
              "Body", "Player", "", {}, R"(, {"type": "PlayerWeaponController"})");
     scene.replace(scene.find("{\"name\": \"SlowMotion\""), 0,
                   R"({"name": "Game", "components": [{"type": "GameManager"}]}, )");
-    Unit u(scene);
+    Unit u(scene, "dm");
     auto& gun = *u.obj("Car")->get_component<PlayerWeaponController>();
     ASSERT_EQ(GameManager::instance->gameState, GameManager::GameState::Running);
     u.part("Door").DamagePart(30, nullptr, false);

@@ -79,7 +79,13 @@ inline std::string unit(const std::vector<std::string>& parts, const std::string
 struct Unit
 {
     HeadlessWorld w;
-    explicit Unit(const std::string& scene)
+    explicit Unit(const std::string& scene) { load(scene); }
+    // Over a data folder of its own and the game's layers.
+    Unit(const std::string& scene, const std::string& game_data_tag) : w(game_data_tag)
+    {
+        load(scene);
+    }
+    void load(const std::string& scene)
     {
         EXPECT_TRUE(w.load_text(scene)) << w.all_errors();
         w.step(); // starts, then the module shows the full bar at the end of the frame

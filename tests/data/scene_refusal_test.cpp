@@ -1,8 +1,8 @@
 // A scene whose data is refused: the run cannot silently go on with nothing in it.
 #include "platform/app/scene_refusal.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/ui/graphic.h"
 #include "scenario/game_run.h"
 

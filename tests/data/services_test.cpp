@@ -1,11 +1,11 @@
 // Analytics and haptics: what is sent, what is kept for the report, and the switch.
 #include "data/support.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/analytics.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/haptics.h"
-#include "platform/data/services.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

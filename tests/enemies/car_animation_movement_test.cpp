@@ -3,8 +3,8 @@
 #include "enemies/car_module_handler.h"
 #include "enemies/enemy_module_handler.h"
 #include "headless_world.h"
+#include "platform/core/services.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/physics/layer_mask.h"
 
 #include <algorithm>
@@ -334,8 +334,8 @@ TEST(CarAnimationMovement, TheShippedCarsSwerveFromTheAttackPoint)
         platform::World world{services};
         platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
         std::string layer_error;
-        ASSERT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
+        ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json",
+                                                  services.layers(), layer_error))
             << layer_error;
         std::vector<std::string> errors;
         ASSERT_TRUE(assets.build_scene_text(world, std::string(R"({"objects": [

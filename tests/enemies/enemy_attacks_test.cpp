@@ -11,7 +11,7 @@
 #include "enemies/humoid_enemy_handler.h"
 #include "headless_world.h"
 #include "platform/anim/animator.h"
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
@@ -665,10 +665,11 @@ TEST(EnemyCarFrameCollisoin, OtherTagsDoNothing)
 TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsArmed)
 {
     std::string error;
-    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
-        << error;
-    const platform::LayerSettings& layers = platform::project_layers();
     platform::Services services;
+    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json",
+                                              services.layers(), error))
+        << error;
+    const platform::LayerSettings& layers = services.layers();
     platform::World world{services};
     platform::AssetLibrary assets{GW_SOURCE_DIR "/assets"};
     std::vector<std::string> errors;
@@ -721,9 +722,10 @@ TEST(EnemyAttackContent, EnemyShotsMeetOnlyThePlayerAndTheSceneryAndEveryUnitIsA
 TEST(EnemyCarFrameCollisoin, TheShieldsOwnDynamicBodyTouchesAKinematicCarsFrame)
 {
     std::string error;
-    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", error))
-        << error;
     HeadlessWorld w;
+    ASSERT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json",
+                                              w.services.layers(), error))
+        << error;
     std::string scene = kCarScene;
     auto change = [&scene](const std::string& from, const std::string& to) {
         scene.replace(scene.find(from), from.size(), to);

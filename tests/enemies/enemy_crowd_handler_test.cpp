@@ -125,8 +125,7 @@ std::string wave(const std::string& types, const std::string& view = "LeftView",
 
 struct Waves
 {
-    GameDataFolder data{"waves"};
-    HeadlessWorld w;
+    HeadlessWorld w{"waves"};
     explicit Waves(const std::string& waves, int frames = 1)
     {
         EXPECT_TRUE(w.load_text(scene(waves))) << w.all_errors();

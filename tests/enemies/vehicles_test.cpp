@@ -21,7 +21,7 @@
 #include "headless_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/format.h"
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
@@ -362,8 +362,8 @@ struct Shipped
     explicit Shipped(const std::string& prefab)
     {
         std::string layer_error;
-        EXPECT_TRUE(
-            platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layer_error))
+        EXPECT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json",
+                                                  services.layers(), layer_error))
             << layer_error;
         std::vector<std::string> errors;
         EXPECT_TRUE(assets.build_scene_text(
@@ -595,7 +595,7 @@ TEST(Roster, EveryPieceFacingTheCameraIsTheFirstThingAShotThroughItMeets)
             {
                 SCOPED_TRACE("at x " + std::to_string(stand.x) + ", z " + std::to_string(stand.z));
                 Shipped s(prefab); // it loads the project's layers
-                const platform::LayerSettings& layers = platform::project_layers();
+                const platform::LayerSettings& layers = s.services.layers();
                 const uint32_t shots = layers.collision_mask(layers.layer_of("PlayerBullet"));
                 s.unit->transform().set_position(stand);
                 s.world.frame(1.0 / 60);

@@ -7,9 +7,9 @@
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/input/sdl_input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         set_log_quiet(true);
-        data_.emplace("pad");
+        data_.emplace("pad", services_);
         AudioClipLibrary::shared().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
         std::vector<std::string> errors;
@@ -109,9 +109,9 @@ protected:
         return false;
     }
 
+    Services services_;
     std::optional<GameDataFolder> data_;
     AssetLibrary library_{kAssets};
-    Services services_;
     World world_{services_};
     SdlInput sdl_;
     int index_ = -1;

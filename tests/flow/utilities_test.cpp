@@ -56,8 +56,8 @@ TEST(MatchCameraWidth, KeepsTheHorizontalFieldOfViewOnAnyScreen)
     {
         SCOPED_TRACE(width);
         FlowWorld w;
-        platform::Screen::width = width;
-        platform::Screen::height = height;
+        w.services.screen().width = width;
+        w.services.screen().height = height;
         platform::Object& o = w.world.create_object("Camera");
         auto* camera = o.add_component<platform::Camera>();
         o.add_component<game::MatchCameraWidth>()->horizontalFoV = 90;
@@ -66,8 +66,6 @@ TEST(MatchCameraWidth, KeepsTheHorizontalFieldOfViewOnAnyScreen)
         const float across = 2 * std::tan(half_v) * static_cast<float>(width) / height;
         EXPECT_NEAR(across, 2.0f, 1e-4f);
     }
-    platform::Screen::width = 1280;
-    platform::Screen::height = 720;
 }
 
 TEST(FPSDisplay, ShowsTheRoundedRateAndSurvivesALongPause)

@@ -6,9 +6,9 @@
 // (assets/prefabs/t.json). The template "base" always exists, so that placements, derived
 // templates and references to templates are reached from the first inputs on.
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,11 +8,11 @@
 #include "platform/anim/clip.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     platform::AudioClipLibrary::shared().set_assets_dir(assets);
     platform::set_clip_folder(assets + "/anim");
     std::string error;
-    if (!platform::load_project_layers(assets + "/project.json", error))
+    if (!platform::load_project_layers(assets + "/project.json", services.layers(), error))
         std::abort();
     return 0;
 }

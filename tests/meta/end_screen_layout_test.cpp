@@ -73,8 +73,8 @@ TEST(EndScreen, UnlockLinesKeepClearOfTheirPictures)
     }
     for (platform::vec2 screen : {platform::vec2(1280, 720), platform::vec2(800, 450)})
     {
-        platform::Screen::width = int(screen.x);
-        platform::Screen::height = int(screen.y);
+        world.services().screen().width = int(screen.x);
+        world.services().screen().height = int(screen.y);
         platform::point_over_interface(world, {0, 0}); // lays the interface out
         for (auto [line, picture] : pairs)
         {
@@ -87,6 +87,4 @@ TEST(EndScreen, UnlockLinesKeepClearOfTheirPictures)
             EXPECT_GE(text.lo.x, card_box.lo.x) << "the line runs off the card";
         }
     }
-    platform::Screen::width = 1280;
-    platform::Screen::height = 720;
 }

@@ -1,8 +1,8 @@
 #include "headless_world.h"
 #include "platform/core/load_context.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/services.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/wheel_collider.h"
@@ -456,31 +456,31 @@ TEST(Physics, WritingADynamicBodysTransformMovesItKeepingItsVelocity)
 
 TEST(Physics, LayerMasksLoadFromNumbersOrProjectLayerNames)
 {
-    LayerSettings layers;
-    layers.set_name(8, "Enemy");
-    set_project_layers(layers);
+    Services services;
+    services.layers().set_name(8, "Enemy");
     LayerMask mask;
     LoadContext ok;
+    ok.services = &services;
     EXPECT_TRUE(
         FieldCodec<LayerMask>::load(nlohmann::json::parse(R"(["Default", "Enemy"])"), mask, ok));
     EXPECT_EQ(mask.value, 1u | (1u << 8));
     EXPECT_TRUE(FieldCodec<LayerMask>::load(nlohmann::json(6), mask, ok));
     EXPECT_EQ(mask.value, 6u);
     LoadContext bad;
+    bad.services = &services;
     EXPECT_FALSE(FieldCodec<LayerMask>::load(nlohmann::json::parse(R"(["Ghost"])"), mask, bad));
     ASSERT_EQ(bad.errors().size(), 1u);
     EXPECT_NE(bad.errors()[0].find("unknown layer \"Ghost\""), std::string::npos);
-    set_project_layers(LayerSettings());
 
     std::string error;
     std::string path = std::string(GW_BINARY_DIR) + "/physics_bad_project.json";
     {
         std::ofstream(path) << R"({"layers": ["Default", 7]})";
     }
-    EXPECT_FALSE(load_project_layers(path, error));
+    EXPECT_FALSE(load_project_layers(path, services.layers(), error));
     EXPECT_NE(error.find("physics_bad_project.json: layers[1]"), std::string::npos) << error;
-    EXPECT_EQ(project_layers().name(1), ""); // nothing half-loaded
-    EXPECT_TRUE(load_project_layers(path + ".missing", error));
+    EXPECT_EQ(services.layers().name(8), "Enemy"); // nothing half-loaded
+    EXPECT_TRUE(load_project_layers(path + ".missing", services.layers(), error));
 }
 
 TEST(Physics, ComponentsLoadFromSceneDataByTheirFieldNames)

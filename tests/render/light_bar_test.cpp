@@ -3,9 +3,9 @@
 #include "game_world.h"
 #include "offscreen.h"
 #include "platform/anim/animation.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/render/bitmap.h"
 
 #include <algorithm>
@@ -32,9 +32,9 @@ const Object* light_bar_of(const Object& unit)
 
 TEST(LightBar, EveryPoliceCarAndBikeCarriesOne)
 {
-    GameDataFolder data("light-bar");
     {
         Services services;
+        GameDataFolder data("light-bar", services);
         World world{services};
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
         install_scene_builder(world, assets);
@@ -57,9 +57,9 @@ TEST(LightBar, EveryPoliceCarAndBikeCarriesOne)
 // glows red and the blue side shows the wall; half a period later it is the other way round.
 TEST(LightBar, RedAndBlueGlowsTakeTurnsOnScreen)
 {
-    GameDataFolder data("light-bar-flash");
     {
         Services services;
+        GameDataFolder data("light-bar-flash", services);
         World world{services};
         AssetLibrary assets(GW_SOURCE_DIR "/assets");
         install_scene_builder(world, assets);

@@ -11,10 +11,10 @@
 #include "platform/app/window.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/render/gl_surface.h"
@@ -90,7 +90,8 @@ protected:
         AudioClipLibrary::shared().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
         std::string error;
-        ASSERT_TRUE(load_project_layers(kAssets + "/project.json", error)) << error;
+        ASSERT_TRUE(load_project_layers(kAssets + "/project.json", services_.layers(), error))
+            << error;
         std::vector<std::string> errors;
         ASSERT_TRUE(library_.read_build_list(errors));
         install_scene_builder(world_, library_);
@@ -103,14 +104,14 @@ protected:
         ASSERT_TRUE(backend_->attach(world_));
         ASSERT_EQ(backend_->width(), GetParam().width);
         ASSERT_EQ(backend_->height(), GetParam().height);
-        Screen::safe_left = GetParam().safe_left;
-        Screen::safe_bottom = GetParam().safe_bottom;
-        Screen::safe_right = GetParam().safe_right;
-        Screen::safe_top = GetParam().safe_top;
+        Screen& screen = services_.screen();
+        screen.safe_left = GetParam().safe_left;
+        screen.safe_bottom = GetParam().safe_bottom;
+        screen.safe_right = GetParam().safe_right;
+        screen.safe_top = GetParam().safe_top;
     }
     void TearDown() override
     {
-        Screen::safe_left = Screen::safe_bottom = Screen::safe_right = Screen::safe_top = 0;
         backend_.reset();
         disk_writer().flush();
         set_data_folder("");

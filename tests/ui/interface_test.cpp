@@ -236,10 +236,11 @@ TEST(InterfaceLayout, ScreenCanvasKeepsToTheSafeArea)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.left);
-        Screen::safe_left = c.left;
-        Screen::safe_bottom = c.bottom;
-        Screen::safe_right = c.right;
-        Screen::safe_top = c.top;
+        Screen& screen = hw.services.screen();
+        screen.safe_left = c.left;
+        screen.safe_bottom = c.bottom;
+        screen.safe_right = c.right;
+        screen.safe_top = c.top;
         std::vector<InterfaceElement> elements;
         InterfaceLayout::run(hw.world, {1280, 720}, elements);
         auto* tr = hw.world.find("TopRight")->get_component<RectTransform>();
@@ -252,8 +253,6 @@ TEST(InterfaceLayout, ScreenCanvasKeepsToTheSafeArea)
         {
             EXPECT_NEAR(tr->screen_corners()[2].x - tr->screen_corners()[0].x, 100 * k, 1e-3);
         }
-        Screen::width = 1280;
-        Screen::height = 720;
         for (Object* o : {&tr->object(), &bl->object()})
         {
             std::vector<Object*> hits;
@@ -262,7 +261,6 @@ TEST(InterfaceLayout, ScreenCanvasKeepsToTheSafeArea)
             EXPECT_EQ(hits.front(), o);
         }
     }
-    Screen::safe_left = Screen::safe_bottom = Screen::safe_right = Screen::safe_top = 0;
 }
 
 TEST(ImageFill, AmountIsClampedToZeroOne)

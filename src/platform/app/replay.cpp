@@ -3,6 +3,7 @@
 #include "platform/app/script.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_format.h"
 
@@ -109,12 +110,13 @@ void ReplayRecorder::attach(World& world)
         });
 }
 
-void ReplayRecorder::before_frame()
+void ReplayRecorder::before_frame(const World& world)
 {
-    if (Screen::width == screen_w_ && Screen::height == screen_h_)
+    const Screen& screen = world.services().screen();
+    if (screen.width == screen_w_ && screen.height == screen_h_)
         return;
-    screen_w_ = Screen::width;
-    screen_h_ = Screen::height;
+    screen_w_ = screen.width;
+    screen_h_ = screen.height;
     ReplayEvent e;
     e.kind = ReplayEvent::Kind::Screen;
     e.x = static_cast<float>(screen_w_);
@@ -218,7 +220,7 @@ bool ReplayPlayer::load(const std::string& path, std::string& error)
     return true;
 }
 
-void ReplayPlayer::before_frame(uint64_t frame)
+void ReplayPlayer::before_frame(World& world, uint64_t frame)
 {
     for (const ReplayEvent& e : replay_.frames[frame].events)
         if (e.kind == ReplayEvent::Kind::Screen)
@@ -227,8 +229,9 @@ void ReplayPlayer::before_frame(uint64_t frame)
             screen_h_ = static_cast<int>(e.y);
         }
     // The game sees the recorded screen, whatever a replay's own window does meanwhile.
-    Screen::width = screen_w_;
-    Screen::height = screen_h_;
+    Screen& screen = world.services().screen();
+    screen.width = screen_w_;
+    screen.height = screen_h_;
 }
 
 void ReplayPlayer::feed(World& world, uint64_t frame)

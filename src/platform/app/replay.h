@@ -33,7 +33,7 @@ public:
     bool is_open() const { return file_ != nullptr; }
     // Watches the world's input and the script's calls from now on.
     void attach(World& world);
-    void before_frame(); // after the backend's events: a screen size change
+    void before_frame(const World& world); // after the backend's events: a screen size change
     void after_frame(World& world, double dt);
     // The last object hashes and the end mark; false with the reason when the disk failed.
     bool finish(World& world, std::string& error);
@@ -64,8 +64,8 @@ public:
     uint64_t frames() const { return replay_.frames.size(); }
     double dt(uint64_t frame) const { return replay_.frames[frame].dt; }
 
-    void before_frame(uint64_t frame);       // the screen's size as the recording had it
-    void feed(World& world, uint64_t frame); // before the input sampling of `frame`
+    void before_frame(World& world, uint64_t frame); // the screen's size as the recording had it
+    void feed(World& world, uint64_t frame);         // before the input sampling of `frame`
     // After `frame`: compares the hashes. False once the run must end.
     bool after_frame(World& world, uint64_t frame);
     // Empty while every hash was equal; else the message naming the frame and the object.

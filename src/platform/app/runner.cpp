@@ -15,11 +15,11 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/services.h"
 #include "platform/data/settings_format.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
@@ -370,7 +370,7 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
     if (std::string icon_error; !use_icon_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
     std::string layer_error;
-    if (!load_project_layers(l.assets + "/project.json", layer_error))
+    if (!load_project_layers(l.assets + "/project.json", world.services().layers(), layer_error))
         return refuse(layer_error, 1);
     if (!load_window_limits(l.assets + "/project.json", s.limits, layer_error))
         return refuse(layer_error, 1);
@@ -422,15 +422,16 @@ int start_backend(const RunLaunch& l, World& world, RunSession& s)
             return refuse(error, 1);
     }
     world.subsystem<InterfaceEvents>(); // pointer presses reach buttons, with or without a window
-    Screen::width = s.backend->width();
-    Screen::height = s.backend->height();
+    Screen& screen = world.services().screen();
+    screen.width = s.backend->width();
+    screen.height = s.backend->height();
     if (l.replaying)
         s.backend->ignore_input();
     if (!opt.record.empty())
     {
         s.recorder_header.windowed = !s.headless;
-        s.recorder_header.width = Screen::width;
-        s.recorder_header.height = Screen::height;
+        s.recorder_header.width = screen.width;
+        s.recorder_header.height = screen.height;
         std::string error;
         if (!s.recorder.open(opt.record, s.recorder_header, error))
             return refuse(error, 1);
@@ -484,9 +485,9 @@ void play(RunLaunch& l, World& world, RunSession& s)
         const double frame_dt = l.replaying ? l.player.dt(static_cast<uint64_t>(f))
                                             : (s.headless ? opt.dt : (backend.paused() ? 0.0 : dt));
         if (l.replaying)
-            l.player.before_frame(static_cast<uint64_t>(f));
+            l.player.before_frame(world, static_cast<uint64_t>(f));
         else if (s.recorder.is_open())
-            s.recorder.before_frame();
+            s.recorder.before_frame(world);
         Clock::time_point t0 = Clock::now();
         world.frame(frame_dt);
         s.frame_ms.add(seconds_since(t0) * 1000.0);

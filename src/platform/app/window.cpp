@@ -5,6 +5,7 @@
 #include "platform/core/load_context.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
@@ -104,8 +105,11 @@ void WindowBackend::update_sizes()
 {
     glm::ivec2 d = surface_->drawable_size();
     input_.set_sizes(vec2(d), vec2(surface_->window_size()));
-    Screen::width = d.x;
-    Screen::height = d.y;
+    if (screen_)
+    {
+        screen_->width = d.x;
+        screen_->height = d.y;
+    }
     if (renderer_)
         renderer_->set_viewport(d);
 }
@@ -121,6 +125,7 @@ int WindowBackend::height() const
 
 bool WindowBackend::attach(World& world)
 {
+    screen_ = &world.services().screen();
     surface_->make_current();
     Renderer& r = world.subsystem<Renderer>();
     std::string error;

@@ -16,6 +16,7 @@ namespace platform
 class GlSurface;
 class InterfaceRenderer;
 class Renderer;
+struct Screen;
 
 class WindowBackend final : public FrameBackend
 {
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<GlSurface> surface_;
     std::unique_ptr<InterfaceRenderer> interface_;
     Renderer* renderer_ = nullptr;
+    Screen* screen_ = nullptr; // the attached world's, which the window's size is written to
     SdlInput input_;
     bool minimised_ = false;
     bool feed_input_ = true;

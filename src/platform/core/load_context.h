@@ -11,6 +11,7 @@
 namespace platform
 {
 struct RefKind;
+class Services;
 
 class LoadContext
 {
@@ -18,6 +19,8 @@ public:
     std::string file;
     std::string object_path;
     std::string field_path; // "PlayerWeaponController.GunResfs[2]"
+    // The loading world's services (layers, clips, icons by name); null outside a world.
+    Services* services = nullptr;
 
     void error(std::string_view message);
     bool failed() const { return !errors_.empty(); }

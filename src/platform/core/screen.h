@@ -1,4 +1,5 @@
-// The screen the game and its interface see, in pixels; the backend sets it (window or headless).
+// The screen the game and its interface see, in pixels: one per run's services, set by the backend
+// (window or headless).
 // Display: what the game asks of the window (its settings); the window backend applies it.
 #pragma once
 
@@ -6,11 +7,11 @@ namespace platform
 {
 struct Screen
 {
-    static inline int width = 1280;
-    static inline int height = 720;
+    int width = 1280;
+    int height = 720;
     // The part of the screen the interface may use, as pixels kept clear at each edge (a notch, a
     // rounded corner). SDL 2 reports none for a window, so there the window is the safe area.
-    static inline int safe_left = 0, safe_bottom = 0, safe_right = 0, safe_top = 0;
+    int safe_left = 0, safe_bottom = 0, safe_right = 0, safe_top = 0;
 };
 
 struct Display

@@ -1,9 +1,9 @@
 #include "platform/data/analytics.h"
 
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/data/data_folder.h"
 #include "platform/data/file_system.h"
-#include "platform/data/services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +72,13 @@ void Analytics::send(AnalyticsEvent event)
         sink_ = std::make_unique<JsonLinesAnalytics>();
     sink_->send(event);
     events_.push_back(std::move(event));
+}
+
+Analytics& Services::analytics()
+{
+    if (!analytics_)
+        analytics_ = std::make_shared<Analytics>();
+    return *analytics_;
 }
 
 nlohmann::json Analytics::events_json() const

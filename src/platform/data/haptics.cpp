@@ -1,7 +1,7 @@
 #include "platform/data/haptics.h"
 
 #include "platform/core/log.h"
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -91,6 +91,13 @@ void Haptics::pulse(HapticKind kind)
     if (!backend_)
         backend_ = make_sdl_haptics();
     backend_->play(kind);
+}
+
+Haptics& Services::haptics()
+{
+    if (!haptics_)
+        haptics_ = std::make_shared<Haptics>();
+    return *haptics_;
 }
 
 nlohmann::json Haptics::report_json() const

@@ -472,6 +472,7 @@ bool AssetLibrary::build_scene_text(World& world, std::string_view text, const s
                                     std::vector<std::string>& errors)
 {
     LoadContext ctx;
+    ctx.services = &world.services();
     ctx.file = label;
     Json j;
     bool ok = parse_json(std::string_view(text), j, ctx) &&
@@ -486,6 +487,7 @@ bool AssetLibrary::build_scene_file(World& world, const std::string& path,
                                     std::vector<std::string>& errors)
 {
     LoadContext ctx;
+    ctx.services = &world.services();
     ctx.file = path;
     Json j;
     bool ok = read_json_file(path, j, ctx) &&
@@ -513,6 +515,7 @@ bool AssetLibrary::build_scene(World& world, int build_index, std::vector<std::s
 Object* AssetLibrary::prefab(World& world, std::string_view name, std::vector<std::string>& errors)
 {
     LoadContext ctx;
+    ctx.services = &world.services();
     Object* o = load_prefab(world, std::string(name), ctx);
     errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
     return o;
@@ -540,6 +543,7 @@ Object* AssetLibrary::load_prefab(World& world, const std::string& name, LoadCon
         return nullptr;
     }
     LoadContext ctx;
+    ctx.services = &world.services();
     ctx.file = dir_ + "/prefabs/" + name + ".json";
     Json j;
     if (!std::ifstream(ctx.file).good())

@@ -1,31 +1,21 @@
 #include "platform/physics/layer_mask.h"
 
 #include "platform/core/load_context.h"
+#include "platform/core/services.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace platform
 {
-namespace
+LayerSettings& Services::layers()
 {
-LayerSettings& layers_store()
-{
-    static LayerSettings layers;
-    return layers;
-}
-} // namespace
-
-const LayerSettings& project_layers()
-{
-    return layers_store();
-}
-void set_project_layers(const LayerSettings& layers)
-{
-    layers_store() = layers;
+    if (!layers_)
+        layers_ = std::make_shared<LayerSettings>();
+    return *layers_;
 }
 
-bool load_project_layers(const std::string& path, std::string& error)
+bool load_project_layers(const std::string& path, LayerSettings& out, std::string& error)
 {
     std::ifstream in(path);
     if (!in)
@@ -46,7 +36,7 @@ bool load_project_layers(const std::string& path, std::string& error)
         error = path + ": " + (project.is_object() ? error : "expected an object");
         return false;
     }
-    set_project_layers(layers);
+    out = layers;
     return true;
 }
 
@@ -62,10 +52,16 @@ bool FieldCodec<LayerMask>::load(const Json& j, LayerMask& v, LoadContext& c)
         c.error("expected a layer mask: a number or a list of layer names");
         return false;
     }
+    if (!c.services)
+    {
+        c.error("layer names need the project's layers, which only a world's load has");
+        return false;
+    }
+    const LayerSettings& layers = c.services->layers();
     uint32_t mask = 0;
     for (const Json& n : j)
     {
-        int layer = n.is_string() ? project_layers().layer_of(n.get<std::string>()) : -1;
+        int layer = n.is_string() ? layers.layer_of(n.get<std::string>()) : -1;
         if (layer < 0)
         {
             c.error("unknown layer " + n.dump());

@@ -17,12 +17,10 @@ struct LayerMask
     bool operator==(const LayerMask&) const = default;
 };
 
-// The project's layers (assets/project.json), read once at start-up; names in data resolve here.
-const LayerSettings& project_layers();
-void set_project_layers(const LayerSettings& layers);
-// Reads the "layers" and "layerCollisionMatrix" keys of a project settings file. A missing
-// file keeps the defaults; a bad one gives false with `error` naming the file and the entry.
-bool load_project_layers(const std::string& path, std::string& error);
+// Reads the "layers" and "layerCollisionMatrix" keys of a project settings file into `layers`. A
+// missing file keeps the defaults; a bad one gives false with `error` naming the file and the
+// entry, and leaves `layers` as it was.
+bool load_project_layers(const std::string& path, LayerSettings& layers, std::string& error);
 
 template <> struct FieldCodec<LayerMask>
 {

@@ -6,6 +6,7 @@
 // deactivate anything.
 #include "platform/physics/physics.h"
 
+#include "platform/core/services.h"
 #include "platform/mesh/mesh.h"
 #include "platform/physics/joints.h"
 
@@ -90,7 +91,7 @@ int depth_of(const Object& o)
 
 Physics::Physics(World& world) : scene_(&world), world_(world.time().fixed_delta_time())
 {
-    world_.set_layers(project_layers());
+    world_.set_layers(world.services().layers());
 }
 
 Physics::~Physics()

@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/screen.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 
 namespace platform
@@ -18,9 +19,10 @@ GW_COMPONENT(Camera)
     GW_FIELD(fogEnd);
 }
 
-vec2 screen_size()
+vec2 screen_size(const World& world)
 {
-    return {float(Screen::width), float(Screen::height)};
+    const Screen& screen = world.services().screen();
+    return {float(screen.width), float(screen.height)};
 }
 
 Camera* Camera::main(World& world)
@@ -42,7 +44,7 @@ CameraPose Camera::pose() const
     p.fov_degrees = fieldOfView;
     p.near_plane = nearClipPlane;
     p.far_plane = std::max(farClipPlane, nearClipPlane + 0.01f);
-    p.screen = screen_size();
+    p.screen = screen_size(world());
     return p;
 }
 

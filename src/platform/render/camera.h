@@ -30,5 +30,5 @@ public:
 };
 
 // The screen size in pixels that cameras and the interface use.
-vec2 screen_size();
+vec2 screen_size(const World& world); // the world's screen, in pixels
 } // namespace platform

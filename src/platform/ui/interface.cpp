@@ -1,6 +1,7 @@
 #include "platform/ui/interface.h"
 
 #include "platform/core/screen.h"
+#include "platform/core/services.h"
 #include "platform/render/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -24,10 +25,10 @@ bool is_nested_canvas(const Canvas& c)
 
 // The safe area in pixels; insets that leave less than a pixel are ignored rather than turning
 // the canvas inside out.
-void safe_area(vec2 screen, vec2& lo, vec2& hi)
+void safe_area(const Screen& insets, vec2 screen, vec2& lo, vec2& hi)
 {
-    lo = vec2(float(Screen::safe_left), float(Screen::safe_bottom));
-    hi = screen - vec2(float(Screen::safe_right), float(Screen::safe_top));
+    lo = vec2(float(insets.safe_left), float(insets.safe_bottom));
+    hi = screen - vec2(float(insets.safe_right), float(insets.safe_top));
     lo = glm::max(lo, vec2(0));
     hi = glm::min(hi, screen);
     if (hi.x - lo.x < 1 || hi.y - lo.y < 1)
@@ -173,7 +174,7 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
         // Screen space: the canvas is the screen's safe area, in canvas units scaled to pixels,
         // so whatever anchors to its edges stays clear of a notch.
         vec2 lo, hi;
-        safe_area(screen, lo, hi);
+        safe_area(world.services().screen(), screen, lo, hi);
         const vec2 area = hi - lo;
         float s = c->scale_factor(area);
         if (rect)
@@ -195,7 +196,7 @@ void raycast_interface(World& world, vec2 point, std::vector<Object*>& hits)
 {
     hits.clear();
     thread_local std::vector<InterfaceElement> elements;
-    InterfaceLayout::run(world, screen_size(), elements);
+    InterfaceLayout::run(world, screen_size(world), elements);
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
     {
         bool target =
@@ -235,7 +236,7 @@ void InterfaceEvents::reachable_buttons(std::vector<Button*>& out)
 {
     out.clear();
     std::vector<InterfaceElement> elements;
-    InterfaceLayout::run(world_, screen_size(), elements);
+    InterfaceLayout::run(world_, screen_size(world_), elements);
     std::vector<Object*> hits;
     for (const InterfaceElement& e : elements)
     {
@@ -358,7 +359,7 @@ void InterfaceEvents::animate(float)
 
 void InterfaceEvents::render()
 {
-    InterfaceLayout::run(world_, screen_size(), laid_out_);
+    InterfaceLayout::run(world_, screen_size(world_), laid_out_);
 }
 
 bool click_interface_object(World& world, const std::string& name, std::string& error)
@@ -382,7 +383,7 @@ bool click_interface_object(World& world, Object& o, std::string& error)
         return false;
     }
     std::vector<InterfaceElement> elements;
-    InterfaceLayout::run(world, screen_size(), elements);
+    InterfaceLayout::run(world, screen_size(world), elements);
     if (!rect->on_screen())
     {
         error = "\"" + name + "\" is not on screen (not found)";

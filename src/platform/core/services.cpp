@@ -1,18 +1,9 @@
-#include "platform/data/services.h"
+#include "platform/core/services.h"
 
 #include "platform/core/world.h"
-#include "platform/data/analytics.h"
-#include "platform/data/haptics.h"
 
 namespace platform
 {
-Services::Services()
-    : analytics_(std::make_unique<Analytics>()), haptics_(std::make_unique<Haptics>())
-{
-}
-
-Services::~Services() = default;
-
 namespace
 {
 std::uint64_t frame_without_world = 0;

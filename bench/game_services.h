@@ -1,0 +1,20 @@
+// Services for a benchmark's world on the game's assets: the game's physics layers loaded, as the
+// program's own run loads them.
+#pragma once
+
+#include "platform/core/services.h"
+#include "platform/physics/layer_mask.h"
+
+#include <string>
+
+namespace bench
+{
+struct GameServices : platform::Services
+{
+    std::string error; // set when the project's layers do not load
+    GameServices()
+    {
+        platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layers(), error);
+    }
+};
+} // namespace bench
