@@ -22,7 +22,6 @@ namespace
 void open_scene(benchmark::State& state, int scene)
 {
     TempData data;
-    platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
     for (auto _ : state)
     {
         // Templates belong to their world, so each world gets its own library, as a launch does.

@@ -1,7 +1,8 @@
-// Services for a benchmark's world on the game's assets: the game's physics layers loaded, as the
-// program's own run loads them.
+// Services for a benchmark's world on the game's assets: the game's physics layers loaded and its
+// sounds found, as the program's own run sets them up.
 #pragma once
 
+#include "platform/audio/audio_clip.h"
 #include "platform/core/services.h"
 #include "platform/physics/layer_mask.h"
 
@@ -15,6 +16,7 @@ struct GameServices : platform::Services
     GameServices()
     {
         platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layers(), error);
+        clips().set_assets_dir(GW_SOURCE_DIR "/assets");
     }
 };
 } // namespace bench

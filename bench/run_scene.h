@@ -33,7 +33,6 @@ struct RunScene
 
     RunScene()
     {
-        platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
         platform::set_clip_folder(GW_SOURCE_DIR "/assets/anim");
         std::vector<std::string> errors;
         if (!library.read_build_list(errors))

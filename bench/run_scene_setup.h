@@ -25,7 +25,6 @@ struct RunSceneSetup
         platform::set_data_folder(folder);
         platform::settings().open(folder);
         platform::set_log_quiet(true);
-        platform::AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
         // The benchmark's worlds load the game's layers themselves (GameServices): checked here.
         std::string error;
         platform::LayerSettings layers;

@@ -23,7 +23,7 @@ float peak(const AudioClip& c)
 
 TEST(AudioClipLibrary, SynthesisesTheGamesClips)
 {
-    AudioClipLibrary& lib = AudioClipLibrary::shared();
+    AudioClipLibrary lib;
     std::string error;
     ASSERT_TRUE(lib.synthesise_file(GW_SOURCE_DIR "/assets/sounds/synth.json", error)) << error;
     for (const char* name :
@@ -60,7 +60,7 @@ TEST(AudioClipLibrary, RecipeFaultsNameTheClipAndField)
     {
         SCOPED_TRACE(text);
         std::string error;
-        EXPECT_FALSE(AudioClipLibrary::shared().synthesise(nlohmann::json::parse(text), error));
+        EXPECT_FALSE(AudioClipLibrary().synthesise(nlohmann::json::parse(text), error));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
 }
@@ -71,7 +71,7 @@ TEST(AudioClipLibrary, MakesEachRecipeWhenItsClipIsFirstLoaded)
 {
     const std::string dir = ::testing::TempDir() + "/gw_lazy_recipes_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir + "/sounds");
-    AudioClipLibrary& lib = AudioClipLibrary::shared();
+    AudioClipLibrary lib;
     auto write_recipes = [&](const char* text) {
         std::ofstream(dir + "/sounds/synth.json") << text;
     };
@@ -149,7 +149,7 @@ TEST(AudioClipLibrary, LoadsWavFilesAtTheMixRate)
     EXPECT_NEAR(clip.samples[101], 0, 1e-3f);
 
     // Through the library: by a path under the assets folder, and the faults.
-    AudioClipLibrary& lib = AudioClipLibrary::shared();
+    AudioClipLibrary lib;
     lib.set_assets_dir(dir);
     AudioClipRef ref = lib.load("half.wav", error);
     ASSERT_TRUE(ref) << error;

@@ -19,7 +19,7 @@ struct Sources
     AudioSource* fx = nullptr;
     Sources()
     {
-        AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
+        w.services.clips().set_assets_dir(GW_SOURCE_DIR "/assets");
         EXPECT_TRUE(w.load_text(kSources)) << w.all_errors();
         music = w.world.find("Music")->get_component<AudioSource>();
         fx = w.world.find("Fx")->get_component<AudioSource>();
@@ -39,7 +39,7 @@ TEST(AudioSource, VolumeZeroMakesPlayOnceSilentInTheHeadlessMixer)
     Sources s;
     s.music->stop();
     std::string error;
-    AudioClipRef coin = AudioClipLibrary::shared().load("coin", error);
+    AudioClipRef coin = s.w.services.clips().load("coin", error);
     ASSERT_TRUE(coin) << error;
     s.fx->play_one_shot(coin, 1);
     EXPECT_EQ(s.peak_of_frame(), 0);
@@ -94,7 +94,7 @@ TEST(AudioSource, EveryActiveSourceOfTheSceneIsFound)
 TEST(AudioSource, UnknownClipIsADataFault)
 {
     HeadlessWorld w;
-    AudioClipLibrary::shared().set_assets_dir(GW_SOURCE_DIR "/assets");
+    w.services.clips().set_assets_dir(GW_SOURCE_DIR "/assets");
     EXPECT_FALSE(w.load_text(
         R"({"objects": [{"name": "A", "components": [{"type": "AudioSource", "clip": "kazoo"}]}]})"));
     EXPECT_NE(w.all_errors().find("AudioSource.clip: unknown sound clip \"kazoo\""),

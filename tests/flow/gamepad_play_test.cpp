@@ -34,7 +34,7 @@ protected:
     {
         set_log_quiet(true);
         data_.emplace("pad", services_);
-        AudioClipLibrary::shared().set_assets_dir(kAssets);
+        services_.clips().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
         std::vector<std::string> errors;
         ASSERT_TRUE(library_.read_build_list(errors));

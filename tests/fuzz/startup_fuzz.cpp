@@ -46,11 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     platform::set_data_folder(folder);
     platform::set_log_quiet(true);
     platform::set_log_recorder([](platform::LogLevel, std::string_view) {});
-    platform::AudioClipLibrary::shared().set_assets_dir(assets);
     platform::set_clip_folder(assets + "/anim");
-    std::string error;
-    if (!platform::load_project_layers(assets + "/project.json", services.layers(), error))
-        std::abort();
     return 0;
 }
 
@@ -70,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!library.read_build_list(errors))
         std::abort();
     platform::Services services;
+    services.clips().set_assets_dir(assets);
+    std::string error;
+    if (!platform::load_project_layers(assets + "/project.json", services.layers(), error))
+        std::abort();
     platform::World world{services};
     platform::install_scene_builder(world, library);
     if (!world.load_scene_now(kMainMenu))

@@ -69,7 +69,7 @@ TEST(IconRender, SharpAtEverySizeAndNotADisc)
              "anchoredPosition": [200, -40], "sizeDelta": [480, 480]},
             {"type": "Image", "sprite": "pistol"}]}]}]})"))
         << hw.all_errors();
-    ASSERT_TRUE(IconSet::shared().find("pistol")) << "the game's icon file was not read";
+    ASSERT_TRUE(hw.services.icons().find("pistol")) << "the game's icon file was not read";
     std::string error;
     BackendOptions options;
     options.offscreen = true;

@@ -87,7 +87,7 @@ protected:
         set_data_folder(folder_);
         settings().open(folder_);
         set_log_quiet(true);
-        AudioClipLibrary::shared().set_assets_dir(kAssets);
+        services_.clips().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
         std::string error;
         ASSERT_TRUE(load_project_layers(kAssets + "/project.json", services_.layers(), error))

@@ -116,17 +116,18 @@ TEST(Icons, ACachedAtlasIsReadBackOnlyWhenItWasBakedFromTheseIcons)
     std::filesystem::remove_all(folder);
     const std::string ring = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4], "stroke": 0.1}]}]})";
     const std::string disc = R"({"a": [{"shapes": [{"circle": [0.5, 0.5, 0.4]}]}]})";
-    auto baked = [](const std::string& text) {
+    std::string cache_folder;
+    auto baked = [&cache_folder](const std::string& text) {
         IconSet set;
+        set.set_cache_folder(cache_folder);
         std::string error;
         EXPECT_TRUE(set.load_text(text, "icons.json", error)) << error;
         return set.atlas()->image.pixels;
     };
-    set_icon_cache_folder("");
     const auto ring_pixels = baked(ring), disc_pixels = baked(disc);
     ASSERT_NE(ring_pixels, disc_pixels);
 
-    set_icon_cache_folder(folder);
+    cache_folder = folder;
     EXPECT_EQ(baked(ring), ring_pixels);
     const std::string file = folder + "/icons.sdf";
     ASSERT_TRUE(std::filesystem::exists(file));
@@ -143,7 +144,6 @@ TEST(Icons, ACachedAtlasIsReadBackOnlyWhenItWasBakedFromTheseIcons)
     std::filesystem::resize_file(file, 100);
     EXPECT_EQ(baked(disc), disc_pixels) << "a damaged cache is baked again";
     EXPECT_GT(std::filesystem::file_size(file), 100u) << "and replaced";
-    set_icon_cache_folder("");
     std::filesystem::remove_all(folder);
 }
 } // namespace

@@ -332,7 +332,6 @@ int prepare(RunLaunch& l)
     // Baked glyph and icon atlases and linked GL programs: a faster next launch.
     set_font_cache_folder(data_folder() + "/cache");
     gl::set_program_cache_folder(data_folder() + "/cache");
-    set_icon_cache_folder(data_folder() + "/cache");
     return kRunOn;
 }
 
@@ -364,13 +363,16 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
         [&refusals = s.refusals](World& w, int index, const std::vector<std::string>& f) {
             refusals.refused(w, index, f);
         });
-    AudioClipLibrary::shared().set_assets_dir(l.assets);
+    Services& services = world.services();
+    services.clips().set_assets_dir(l.assets);
     set_clip_folder(l.assets + "/anim");
     // An assets folder without icons draws sprites only; a damaged icon file stops the start.
-    if (std::string icon_error; !use_icon_file(l.assets + "/icons.json", icon_error))
+    IconSet& icons = services.icons();
+    icons.set_cache_folder(data_folder() + "/cache"); // a baked atlas: a faster next launch
+    if (std::string icon_error; !icons.use_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
     std::string layer_error;
-    if (!load_project_layers(l.assets + "/project.json", world.services().layers(), layer_error))
+    if (!load_project_layers(l.assets + "/project.json", services.layers(), layer_error))
         return refuse(layer_error, 1);
     if (!load_window_limits(l.assets + "/project.json", s.limits, layer_error))
         return refuse(layer_error, 1);

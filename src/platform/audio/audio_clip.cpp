@@ -2,6 +2,7 @@
 
 #include "platform/core/load_context.h"
 #include "platform/core/random.h"
+#include "platform/core/services.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -13,15 +14,11 @@
 namespace platform
 {
 // [SECTION] Library
-AudioClipLibrary& AudioClipLibrary::shared()
+AudioClipLibrary& Services::clips()
 {
-    static AudioClipLibrary library;
-    return library;
-}
-
-const AudioClip* AudioClipRef::get() const
-{
-    return AudioClipLibrary::shared().get(*this);
+    if (!clips_)
+        clips_ = std::make_shared<AudioClipLibrary>();
+    return *clips_;
 }
 
 AudioClipRef AudioClipLibrary::add(AudioClip clip)
@@ -29,20 +26,15 @@ AudioClipRef AudioClipLibrary::add(AudioClip clip)
     if (AudioClipRef existing = find(clip.name))
         return existing;
     clips_.push_back(std::make_unique<AudioClip>(std::move(clip)));
-    return AudioClipRef(static_cast<uint32_t>(clips_.size()));
+    return AudioClipRef(clips_.back().get());
 }
 
 AudioClipRef AudioClipLibrary::find(std::string_view name) const
 {
-    for (size_t i = 0; i < clips_.size(); ++i)
-        if (clips_[i]->name == name)
-            return AudioClipRef(static_cast<uint32_t>(i + 1));
+    for (const std::unique_ptr<AudioClip>& clip : clips_)
+        if (clip->name == name)
+            return AudioClipRef(clip.get());
     return {};
-}
-
-const AudioClip* AudioClipLibrary::get(AudioClipRef ref) const
-{
-    return ref.id_ && ref.id_ <= clips_.size() ? clips_[ref.id_ - 1].get() : nullptr;
 }
 
 AudioClipLibrary::AudioClipLibrary() = default;
@@ -121,8 +113,13 @@ bool FieldCodec<AudioClipRef>::load(const Json& j, AudioClipRef& v, LoadContext&
         c.error("expected a sound clip name");
         return false;
     }
+    if (!c.services)
+    {
+        c.error("sound clips load only into a world, whose services hold the clips");
+        return false;
+    }
     std::string error;
-    v = AudioClipLibrary::shared().load(j.get<std::string>(), error);
+    v = c.services->clips().load(j.get<std::string>(), error);
     if (!v)
         c.error(error);
     return static_cast<bool>(v);

@@ -24,30 +24,30 @@ struct AudioClip
     float length() const { return static_cast<float>(frames()) / kMixRate; } // seconds
 };
 
-// A clip as fields hold it: an index into the clip library, 0 for none. Data names it by its
+// A clip as fields hold it: a clip of a library, which outlives every world that plays it; none
+// by default. Data names it by its
 // library name ("pistol_shot") or by a WAV file under assets/sounds ("sounds/horn.wav").
 class AudioClipRef
 {
 public:
     AudioClipRef() = default;
-    const AudioClip* get() const;
-    const AudioClip* operator->() const { return get(); }
-    const AudioClip& operator*() const { return *get(); } // only on a ref that tests true
-    explicit operator bool() const { return id_ != 0; }
+    const AudioClip* get() const { return clip_; }
+    const AudioClip* operator->() const { return clip_; }
+    const AudioClip& operator*() const { return *clip_; } // only on a ref that tests true
+    explicit operator bool() const { return clip_ != nullptr; }
     bool operator==(const AudioClipRef&) const = default;
-    uint32_t id() const { return id_; }
 
 private:
     friend class AudioClipLibrary;
-    explicit AudioClipRef(uint32_t id) : id_(id) {}
-    uint32_t id_ = 0;
+    explicit AudioClipRef(const AudioClip* clip) : clip_(clip) {}
+    const AudioClip* clip_ = nullptr;
 };
 
-// Every clip of the process, by name. Shared by all worlds: clips are assets, not scene state.
+// Every clip of a run, by name (Services::clips()). Shared by the run's worlds: clips are assets,
+// not scene state.
 class AudioClipLibrary
 {
 public:
-    static AudioClipLibrary& shared();
     AudioClipLibrary();
     ~AudioClipLibrary();
 
@@ -61,7 +61,6 @@ public:
     // call; each clip is made when first asked for, so a scene waits only for its own sounds),
     // else a ".wav" path under the assets folder loaded now. Fails with `error`.
     AudioClipRef load(std::string_view name, std::string& error);
-    const AudioClip* get(AudioClipRef ref) const;
 
     // Makes one clip per entry of a recipe object {"name": {"kind": ...}, ...}; see audio_clip.cpp.
     bool synthesise(const nlohmann::json& recipes, std::string& error);

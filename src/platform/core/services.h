@@ -18,6 +18,8 @@ namespace platform
 class Analytics;
 class Haptics;
 class LayerSettings;
+class AudioClipLibrary;
+class IconSet;
 
 class Services
 {
@@ -31,6 +33,9 @@ public:
     // The project's physics layers (assets/project.json); names in data resolve against them.
     LayerSettings& layers();
     Screen& screen() { return screen_; }
+    // Sound clips by name (audio), and the interface's icons, read on first use (ui).
+    AudioClipLibrary& clips();
+    IconSet& icons();
 
 private:
     // Shared pointers only because their deleters are fixed where the service is made: this
@@ -38,6 +43,8 @@ private:
     std::shared_ptr<Analytics> analytics_;
     std::shared_ptr<Haptics> haptics_;
     std::shared_ptr<LayerSettings> layers_;
+    std::shared_ptr<AudioClipLibrary> clips_;
+    std::shared_ptr<IconSet> icons_;
     Screen screen_;
 };
 

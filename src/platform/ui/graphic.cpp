@@ -1,5 +1,6 @@
 #include "platform/ui/graphic.h"
 
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/sprites.h"
@@ -52,7 +53,7 @@ const Sprite* Image::sprite_data() const
 
 const Icon* Image::icon_data() const
 {
-    return sprite.empty() ? nullptr : IconSet::shared().find(sprite);
+    return sprite.empty() ? nullptr : world().services().icons().find(sprite);
 }
 
 void Image::awake()

@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/parallel.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/ui/shapes.h"
 
 #include <algorithm>
@@ -19,17 +20,6 @@ namespace platform
 namespace
 {
 using Json = nlohmann::json;
-
-std::string& icon_file()
-{
-    static std::string path = "assets/icons.json";
-    return path;
-}
-bool& shared_read()
-{
-    static bool read = false;
-    return read;
-}
 
 constexpr float kPi = 3.14159265f;
 constexpr const char* kKinds[] = {"circle", "box", "line", "arc", "polygon"};
@@ -241,40 +231,39 @@ float IconLayer::distance(glm::vec2 p) const
 }
 
 // [SECTION] The set
-namespace
+IconSet& Services::icons()
 {
-IconSet& shared_set()
-{
-    static IconSet set;
-    return set;
-}
-} // namespace
-
-IconSet& IconSet::shared()
-{
-    if (!shared_read())
+    if (!icons_)
     {
-        shared_read() = true;
-        std::string error;
-        if (std::ifstream(icon_file()) && !shared_set().load(icon_file(), error))
-            log_error("icons: " + error);
+        icons_ = std::make_shared<IconSet>();
+        icons_->set_file("assets/icons.json");
     }
-    return shared_set();
+    return *icons_;
 }
 
-void set_icon_file(std::string path)
+void IconSet::set_file(std::string path)
 {
-    icon_file() = std::move(path);
-    shared_read() = false;
+    file_ = std::move(path);
+    file_read_ = false;
 }
 
-bool use_icon_file(const std::string& path, std::string& error)
+void IconSet::read_named_file()
 {
-    icon_file() = path;
-    shared_read() = true;
+    if (file_read_)
+        return;
+    file_read_ = true;
+    std::string error;
+    if (std::ifstream(file_) && !load(file_, error))
+        log_error("icons: " + error);
+}
+
+bool IconSet::use_file(const std::string& path, std::string& error)
+{
+    file_ = path;
+    file_read_ = true;
     if (!std::ifstream(path))
-        return shared_set().load_text("{}", path, error);
-    return shared_set().load(path, error);
+        return load_text("{}", path, error);
+    return load(path, error);
 }
 
 bool IconSet::load(const std::string& path, std::string& error)
@@ -332,21 +321,30 @@ bool IconSet::load_text(const std::string& text, const std::string& path, std::s
         icons.push_back(std::move(icon));
     }
     icons_ = std::move(icons);
+    file_read_ = true; // whatever file was named before, this is the set now
     source_key_ = cache_hash(text.data(), text.size());
     atlas_.reset();
     return true;
 }
 
-const Icon* IconSet::find(std::string_view name) const
+const Icon* IconSet::find(std::string_view name)
 {
+    read_named_file();
     for (const Icon& i : icons_)
         if (i.name == name)
             return &i;
     return nullptr;
 }
 
+const std::vector<Icon>& IconSet::icons()
+{
+    read_named_file();
+    return icons_;
+}
+
 const TexturePtr& IconSet::atlas()
 {
+    read_named_file();
     if (!atlas_)
         bake();
     return atlas_;
@@ -355,18 +353,8 @@ const TexturePtr& IconSet::atlas()
 // [SECTION] Baking
 namespace
 {
-std::string& cache_folder()
-{
-    static std::string folder;
-    return folder;
-}
 constexpr char kCacheMagic[8] = {'G', 'W', 'I', 'C', 'O', 'N', '1', 0};
 } // namespace
-
-void set_icon_cache_folder(std::string folder)
-{
-    cache_folder() = std::move(folder);
-}
 
 // Each layer gets a tile: its unit square in the middle, kSpread pixels of margin around it so
 // that the field outside an edge at the square's border is there to sample too. A baked atlas is
@@ -402,7 +390,7 @@ void IconSet::bake()
     const size_t pixels = size_t(kAtlasWidth) * size_t(height);
     const float params[] = {float(kTile), kSpread, float(kAtlasWidth), float(height)};
     const uint64_t key = cache_hash(params, sizeof params, source_key_);
-    const std::string path = cache_folder().empty() ? "" : cache_folder() + "/icons.sdf";
+    const std::string path = cache_folder_.empty() ? "" : cache_folder_ + "/icons.sdf";
     const size_t header = sizeof kCacheMagic + sizeof key;
     std::string cached;
     if (!path.empty() && read_cache_file(path, header + pixels, cached) &&

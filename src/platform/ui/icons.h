@@ -56,17 +56,24 @@ struct Icon
 class IconSet
 {
 public:
-    // The game's icons, read from the icon file on first use (none when there is no such file; a
-    // damaged one logs its fault once and leaves the set empty).
-    static IconSet& shared();
+    // Names the icon file, read when the set is first asked for an icon (none when there is no
+    // such file; a damaged one logs its fault once and leaves the set empty). A world's set
+    // (Services::icons()) names "assets/icons.json".
+    void set_file(std::string path);
+    // Reads the set from this file now: none when there is no such file (sprites only), false
+    // with the fault when it is damaged.
+    bool use_file(const std::string& path, std::string& error);
+    // Baked atlases are kept in this folder and read back instead of baked again. Empty, the
+    // default: every bake starts afresh.
+    void set_cache_folder(std::string folder) { cache_folder_ = std::move(folder); }
 
     // Replaces the set with the file's icons; false with a message naming the file, the icon and
     // the field when the file cannot be read or holds a bad shape (the set is then unchanged).
     bool load(const std::string& path, std::string& error);
     bool load_text(const std::string& text, const std::string& path, std::string& error);
 
-    const Icon* find(std::string_view name) const; // null for an unknown name
-    const std::vector<Icon>& icons() const { return icons_; }
+    const Icon* find(std::string_view name); // null for an unknown name
+    const std::vector<Icon>& icons();
     // The distance-field atlas every layer's uv points into, baked on first call.
     const TexturePtr& atlas();
 
@@ -75,19 +82,13 @@ public:
     static constexpr int kAtlasWidth = 1024;
 
 private:
+    void read_named_file();
     void bake();
     std::vector<Icon> icons_;
     TexturePtr atlas_;
     uint64_t source_key_ = 0; // the icon file's text, hashed: what a cached atlas was baked from
+    std::string file_;        // named and not yet read while !file_read_
+    bool file_read_ = true;
+    std::string cache_folder_;
 };
-
-// Where IconSet::shared() reads the icons (default "assets/icons.json"); setting it drops the set
-// read so far.
-void set_icon_file(std::string path);
-// Reads the shared set from this file now: none when there is no such file (sprites only), false
-// with the fault when it is damaged.
-bool use_icon_file(const std::string& path, std::string& error);
-// Baked atlases are kept in this folder and read back instead of baked again. Empty, the default:
-// every launch bakes.
-void set_icon_cache_folder(std::string folder);
 } // namespace platform

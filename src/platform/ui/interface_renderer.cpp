@@ -1,5 +1,6 @@
 #include "platform/ui/interface_renderer.h"
 
+#include "platform/core/services.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -123,7 +124,7 @@ void InterfaceRenderer::draw_icon(const InterfaceElement& e, const Icon& icon, C
     q.corners[3] = at(c, 0.5f - fu / 2, 0.5f + fv / 2);
     if (!fill(*e.image, q))
         return;
-    IconSet& icons = IconSet::shared();
+    IconSet& icons = world_.services().icons();
     const TexturePtr& atlas = icons.atlas(); // bakes on the first icon drawn
     for (const IconLayer& l : icon.layers)
     {
