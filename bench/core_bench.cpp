@@ -200,19 +200,24 @@ void BM_VirtualCall10k(benchmark::State& state)
 BENCHMARK(BM_VirtualCall10k)->Unit(benchmark::kMicrosecond);
 
 // 10,000 plain new and delete of an object and its component's bytes: what BM_InstantiateDestroy1k
-// (1,000 copies of a 10-object template) would cost as bare allocations.
+// (1,000 copies of a 10-object template: a root with a Spinner, nine parts with a Passive) would
+// cost as bare allocations.
 void BM_NewDelete10k(benchmark::State& state)
 {
-    using Block = std::array<unsigned char, sizeof(Object) + sizeof(Passive)>;
-    std::vector<Block*> made;
+    using Root = std::array<unsigned char, sizeof(Object) + sizeof(Spinner)>;
+    using Part = std::array<unsigned char, sizeof(Object) + sizeof(Passive)>;
+    std::vector<void*> made;
     made.reserve(10000);
     for (auto _ : state)
     {
         for (int i = 0; i < 10000; ++i)
-            made.push_back(new Block);
+            made.push_back(i % 10 == 0 ? static_cast<void*>(new Root) : new Part);
         benchmark::DoNotOptimize(made.data());
-        for (Block* b : made)
-            delete b;
+        for (size_t i = 0; i < made.size(); ++i)
+            if (i % 10 == 0)
+                delete static_cast<Root*>(made[i]);
+            else
+                delete static_cast<Part*>(made[i]);
         made.clear();
     }
 }

@@ -6,6 +6,7 @@
 
 using namespace platform;
 using coretest::Linker;
+using coretest::Plain;
 using coretest::Recorder;
 
 TEST(Copy, ReferencesInsideTheTreeAreRemappedAndOutsideOnesKept)
@@ -86,6 +87,112 @@ TEST(Copy, OnTheStorageOfDestroyedCopiesHoldsOnlyItsOwnTemplatesValues)
         w.world.destroy(b);
         w.world.destroy(c);
         w.world.frame(1.0 / 60);
+    }
+}
+
+// A template is copied the way it was the first time until it changes shape; every change must
+// show in the next copy, with references into it remapped.
+TEST(Copy, ATemplateThatChangesShapeIsCopiedAsItIsNow)
+{
+    HeadlessWorld w;
+    World& world = w.world;
+    Object& tmpl = world.create_template("T");
+    Object& a = world.create_dormant("A", &tmpl);
+    auto* rec_a = static_cast<Recorder*>(world.add_component_dormant(a, type_of<Recorder>()));
+    auto* link = static_cast<Linker*>(world.add_component_dormant(tmpl, type_of<Linker>()));
+    link->target = Ref<Object>(a);
+    link->recorder = Ref<Recorder>(rec_a);
+    Object& first = world.instantiate(tmpl);
+    ASSERT_EQ(first.child_count(), 1);
+    EXPECT_EQ(first.get_component<Linker>()->target.get(), first.child(0));
+
+    Object& b = world.create_dormant("B", &tmpl);
+    world.add_component_dormant(b, type_of<Plain>());
+    b.set_sibling_index(0);
+    link->list = {Ref<Object>(b), Ref<Object>(tmpl)};
+    link->target = Ref<Object>(b);
+    Object& second = world.instantiate(tmpl);
+    ASSERT_EQ(second.child_count(), 2);
+    EXPECT_EQ(second.child(0)->name, "B");
+    EXPECT_NE(second.child(0)->get_component<Plain>(), nullptr);
+    auto* copied = second.get_component<Linker>();
+    EXPECT_EQ(copied->target.get(), second.child(0));
+    EXPECT_EQ(copied->recorder.get(), second.child(1)->get_component<Recorder>());
+    ASSERT_EQ(copied->list.size(), 2u);
+    EXPECT_EQ(copied->list[0].get(), second.child(0));
+    EXPECT_EQ(copied->list[1].get(), &second);
+
+    world.destroy_immediate(a);
+    b.set_parent(&world.template_holder()); // a template of its own
+    world.add_component_dormant(tmpl, type_of<Plain>());
+    Object& third = world.instantiate(tmpl);
+    EXPECT_EQ(third.child_count(), 0);
+    EXPECT_EQ(third.components().size(), 2u);
+    EXPECT_FALSE(third.get_component<Linker>()->recorder); // its target went with A
+    // B left the template: references to it are to something outside, and stay.
+    EXPECT_EQ(third.get_component<Linker>()->target.get(), &b);
+}
+
+// Registered fields are copied; what a type keeps beside them starts as a new component's, even
+// where it lies between registered fields.
+TEST(Copy, OnlyRegisteredFieldsAreCopied)
+{
+    HeadlessWorld w;
+    Object& tmpl = w.world.create_template("T");
+    auto* r = static_cast<Recorder*>(w.world.add_component_dormant(tmpl, type_of<Recorder>()));
+    r->label = "copied";
+    r->counter = 7;
+    r->spawn = 3; // right after counter, not registered
+    r->pushed = vec3(1, 2, 3);
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* c = w.world.instantiate(tmpl).get_component<Recorder>();
+        EXPECT_EQ(c->label, "copied");
+        EXPECT_EQ(c->counter, 7);
+        EXPECT_EQ(c->spawn, 0);
+        EXPECT_EQ(c->pushed, vec3(0));
+    }
+}
+
+// Types without awake or enable hooks wake without any callback: their copies' activity, start
+// and look-ups must be what the same copy of types with hooks gets.
+TEST(Copy, CopiesOfQuietTypesWakeAsOthersDo)
+{
+    HeadlessWorld w;
+    Object& tmpl = w.world.create_template("T");
+    w.world.add_component_dormant(tmpl, type_of<Linker>());
+    Object& off = w.world.create_dormant("Off", &tmpl);
+    off.set_active(false);
+    w.world.add_component_dormant(off, type_of<Linker>());
+    Object& holder = w.world.create_object("Holder");
+    Object& sleeping = w.world.create_object("Sleeping");
+    sleeping.set_active(false);
+    for (int round = 0; round < 3; ++round) // the first copy finds out that Linker is quiet
+    {
+        Object& top = w.world.instantiate(tmpl, vec3(0), quat(1, 0, 0, 0));
+        Object& under = w.world.instantiate(tmpl, holder);
+        Object& asleep = w.world.instantiate(tmpl, sleeping);
+        for (Object* copy : {&top, &under})
+        {
+            EXPECT_TRUE(copy->active_in_hierarchy());
+            EXPECT_TRUE(copy->get_component<Linker>()->is_active_and_enabled());
+            EXPECT_FALSE(copy->child(0)->active_in_hierarchy());
+        }
+        EXPECT_FALSE(asleep.active_in_hierarchy());
+        std::vector<Linker*> found;
+        w.world.find_objects_of_type(found);
+        EXPECT_EQ(found.size(), 2u);
+        top.child(0)->set_active(true);
+        found.clear();
+        w.world.find_objects_of_type(found);
+        EXPECT_EQ(found.size(), 3u);
+        w.world.destroy(top);
+        w.world.destroy(under);
+        w.world.destroy(asleep);
+        w.step();
+        found.clear();
+        w.world.find_objects_of_type(found);
+        EXPECT_TRUE(found.empty());
     }
 }
 

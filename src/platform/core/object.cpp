@@ -35,6 +35,7 @@ void Object::set_sibling_index(int index)
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end())
         return;
+    world_->template_changed(*this);
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
@@ -66,6 +67,9 @@ void Object::set_parent(Object* new_parent, bool keep_world_pose)
                      new_parent->path());
         return;
     }
+    world_->template_changed(*this);
+    if (new_parent)
+        world_->template_changed(*new_parent);
     vec3 world_pos = transform_.position();
     quat world_rot = transform_.rotation();
     vec3 world_scale = transform_.lossy_scale();

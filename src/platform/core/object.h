@@ -15,6 +15,7 @@ namespace platform
 class Component;
 class World;
 struct TypeInfo;
+struct CopyPlan;
 
 class Object final : public Handled
 {
@@ -80,6 +81,7 @@ private:
     bool template_ = false;
     bool live_ = false; // part of the running scene (not a template, not being built)
     bool dead_ = false;
+    CopyPlan* copy_plan_ = nullptr; // a template's, made when it is first copied
 };
 } // namespace platform
 

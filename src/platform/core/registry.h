@@ -47,16 +47,25 @@ std::string describe(const Value& v);
 bool value_from_json(const Json& j, Value& out);
 
 // [SECTION] Remapping references of a copied tree
+// Where a template's handle sits in its copy plan (see World): plan 0 is none.
+struct CopySlot
+{
+    uint32_t plan = 0;
+    uint32_t slot = 0;
+};
 // Maps a handle of the source tree to the copy's counterpart; unmapped handles stay as they are.
 struct Remap
 {
-    std::vector<RawRef>* table = nullptr; // indexed by source handle index; generation 0: unmapped
+    const std::vector<CopySlot>* slots = nullptr; // by source handle index
+    uint32_t plan = 0;                            // the plan being copied
+    const RawRef* sources = nullptr;              // by slot: the source's handle
+    const RawRef* copies = nullptr;               // by slot: the copy's handle
     RawRef operator()(RawRef r) const
     {
-        if (!table || r.index >= table->size())
+        if (!slots || r.index >= slots->size())
             return r;
-        RawRef to = (*table)[r.index];
-        return (to.generation != 0 && r.get()) ? to : r;
+        const CopySlot s = (*slots)[r.index];
+        return s.plan == plan && sources[s.slot].generation == r.generation ? copies[s.slot] : r;
     }
 };
 
@@ -143,6 +152,9 @@ struct FieldType
     size_t plain_size = 0;
     // Spares for values that keep storage on the heap; null for the others.
     std::unique_ptr<FieldSpares> (*make_spares)() = nullptr;
+    // > 0 when a copy of the value is a copy of its bytes: copies move such fields in runs.
+    size_t trivial_size = 0;
+    bool plain_ref = false; // a Ref<T>, which is one RawRef as it lies
 };
 
 // Values hashed as their bytes: numbers, enumerations and the float vectors (no padding inside).
@@ -233,6 +245,14 @@ template <class T> struct FieldSparesOf final : FieldSpares
     }
 };
 
+template <class T> struct is_plain_ref : std::false_type
+{
+};
+template <class T> struct is_plain_ref<Ref<T>> : std::true_type
+{
+    static_assert(sizeof(Ref<T>) == sizeof(RawRef), "a Ref is its RawRef");
+};
+
 template <class T> const FieldType& field_type()
 {
     static const FieldType t = [] {
@@ -285,6 +305,9 @@ template <class T> const FieldType& field_type()
             f.make_spares = []() -> std::unique_ptr<FieldSpares> {
                 return std::make_unique<FieldSparesOf<T>>();
             };
+        if constexpr (std::is_trivially_copyable_v<T>)
+            f.trivial_size = sizeof(T);
+        f.plain_ref = is_plain_ref<T>::value;
         return f;
     }();
     return t;

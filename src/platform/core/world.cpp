@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform
 {
@@ -24,6 +25,8 @@ World* World::current()
 World::World(Services& services) : services_(&services), scheduler_(*this, time_)
 {
     g_current = this;
+    plans_.push_back(std::make_unique<CopyPlan>());
+    plans_.back()->id = 1;
     template_holder_ = new_object("Templates", nullptr, false);
     template_holder_->active_self_ = false;
     template_holder_->template_ = true;
@@ -81,6 +84,7 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
     o->acquire_handle();
     if (parent)
     {
+        template_changed(*parent);
         parent->children_.push_back(o);
     }
     else if (live)
@@ -96,6 +100,12 @@ Object* World::new_object(std::string_view name, Object* parent, bool live)
 
 void World::free_object(Object* o)
 {
+    if (o->copy_plan_)
+    {
+        forget_plan(*o->copy_plan_);
+        free_plans_.push_back(o->copy_plan_);
+        o->copy_plan_ = nullptr;
+    }
     o->release_handle();
     // The lists' room goes back to the shared pools, for whichever copy needs it next.
     decltype(o->children_)().swap(o->children_);
@@ -135,6 +145,7 @@ Object* World::find_template(std::string_view name) const
 Component* World::new_component(Object& o, const TypeInfo& type)
 {
     GW_ASSERT(!o.dead_, "a component added to a destroyed object");
+    template_changed(o);
     Component* c = type.construct();
     c->object_ = &o;
     c->type_ = &type;
@@ -297,95 +308,259 @@ void World::wake(Object& root)
 }
 
 // [SECTION] Copies
-void World::map_tree(const Object& src, const Object& dst, std::vector<const Object*>& sources)
+namespace
 {
-    auto map = [&](const Handled& from, const Handled& to) {
-        if (remap_table_.size() <= from.handle_index())
-            remap_table_.resize(from.handle_index() + 1 + remap_table_.size() / 2);
-        remap_table_[from.handle_index()] = RawRef{to.handle_index(), to.handle_generation()};
+// How a type's fields are copied: byte runs for the values that are their bytes, a call for the
+// others; and where its references lie, to remap them in the copy.
+struct CopyLayout
+{
+    struct Run
+    {
+        uint32_t offset, size;
     };
-    map(src, dst);
-    sources.push_back(&src);
-    for (size_t i = 0; i < src.components_.size(); ++i)
-        map(*src.components_[i], *dst.components_[i]);
-    for (size_t i = 0; i < src.children_.size(); ++i)
-        map_tree(*src.children_[i], *dst.children_[i], sources);
-}
-
-void World::copy_into(const Object& src, Object& dst)
-{
-    dst.tag.assign(src.tag);
-    dst.layer = src.layer;
-    dst.active_self_ = src.active_self_;
-    dst.transform_.local_position_ = src.transform_.local_position_;
-    dst.transform_.local_rotation_ = src.transform_.local_rotation_;
-    dst.transform_.local_scale_ = src.transform_.local_scale_;
-    dst.transform_.touched();
-    dst.components_.reserve(src.components_.size());
-    dst.children_.reserve(src.children_.size());
-    copy_components(src, dst);
-    for (Object* child : src.children_)
-        copy_into(*child, *new_object(child->name, &dst, false));
-}
-
-void World::copy_components(const Object& src, Object& dst)
-{
-    for (Component* c : src.components_)
+    struct Call
     {
-        const TypeInfo& type = *c->type_;
-        Component* copy = new_component(dst, type);
-        copy->run_.enabled = c->run_.enabled;
-        copy->copied_ = true;
-        void* from = type.self(c);
-        void* to = type.self(copy);
-        if (!type.kept_fields.empty())
+        uint32_t offset;
+        const FieldType* type;
+    };
+    bool built = false;
+    std::vector<Run> runs;
+    std::vector<Call> assigns;
+    std::vector<uint32_t> kept; // offsets of type.kept_fields, in that order
+    std::vector<uint32_t> refs; // plain references
+    std::vector<Call> remaps;   // lists and records holding references
+};
+
+uint32_t offset_in(const FieldInfo& f, char* self)
+{
+    return static_cast<uint32_t>(static_cast<char*>(f.address(self)) - self);
+}
+
+// Offsets do not depend on the object: any component of the type shows them.
+const CopyLayout& copy_layout(const TypeInfo& type, const Component& sample)
+{
+    static std::vector<CopyLayout> layouts;
+    if (type.index >= layouts.size())
+        layouts.resize(type.index + 1);
+    CopyLayout& l = layouts[type.index];
+    if (l.built)
+        return l;
+    l.built = true;
+    auto* self = static_cast<char*>(type.self(const_cast<Component*>(&sample)));
+    std::vector<CopyLayout::Run> runs;
+    for (const FieldInfo& f : type.fields)
+    {
+        const uint32_t at = offset_in(f, self);
+        if (f.type->trivial_size > 0)
+            runs.push_back({at, static_cast<uint32_t>(f.type->trivial_size)});
+        else
+            l.assigns.push_back({at, f.type});
+        if (f.type->plain_ref)
+            l.refs.push_back(at);
+        else if (f.type->remap)
+            l.remaps.push_back({at, f.type});
+    }
+    // Neighbouring fields go as one run; bytes between fields may be members of their own.
+    std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+    for (const CopyLayout::Run& r : runs)
+        if (!l.runs.empty() && l.runs.back().offset + l.runs.back().size >= r.offset)
+            l.runs.back().size =
+                std::max(l.runs.back().offset + l.runs.back().size, r.offset + r.size) -
+                l.runs.back().offset;
+        else
+            l.runs.push_back(r);
+    for (size_t i : type.kept_fields)
+        l.kept.push_back(offset_in(type.fields[i], self));
+    return l;
+}
+
+RawRef ref_of(const Handled& h)
+{
+    return RawRef{h.handle_index(), h.handle_generation()};
+}
+} // namespace
+
+CopyPlan& World::plan_for(const Object& original)
+{
+    CopyPlan* plan = original.copy_plan_;
+    if (!original.template_)
+        plan = plans_[0].get(); // a live tree changes shape at any time: planned per copy
+    else if (!plan)
+    {
+        if (free_plans_.empty())
         {
-            std::vector<std::unique_ptr<FieldSpares>>& spares = spares_of(type);
-            for (size_t k = 0; k < spares.size(); ++k)
-                spares[k]->take(type.fields[type.kept_fields[k]].address(to));
+            plans_.push_back(std::make_unique<CopyPlan>());
+            plans_.back()->id = static_cast<uint32_t>(plans_.size());
+            free_plans_.push_back(plans_.back().get());
         }
-        for (const FieldInfo& f : type.fields)
-            f.type->assign(f.address(to), f.address(from));
+        plan = free_plans_.back();
+        free_plans_.pop_back();
+        const_cast<Object&>(original).copy_plan_ = plan;
+    }
+    else if (plan->shape == template_shape_)
+        return *plan;
+    build_plan(*plan, original);
+    return *plan;
+}
+
+void World::build_plan(CopyPlan& plan, const Object& original)
+{
+    forget_plan(plan);
+    plan.shape = template_shape_;
+    add_to_plan(plan, original, 0);
+    for (size_t slot = 0; slot < plan.sources.size(); ++slot)
+    {
+        const uint32_t h = plan.sources[slot].index;
+        if (copy_slots_.size() <= h)
+            copy_slots_.resize(h + 1 + copy_slots_.size() / 2);
+        copy_slots_[h] = CopySlot{plan.id, static_cast<uint32_t>(slot)};
     }
 }
 
-void World::remap_tree(Object& o, const Remap& r)
+// Depth first, as the copies are made: an object, its components, then its children in order.
+void World::add_to_plan(CopyPlan& plan, const Object& o, uint32_t parent)
 {
-    for (Component* c : o.components_)
+    const auto index = static_cast<uint32_t>(plan.nodes.size());
+    plan.nodes.push_back({&o, parent, static_cast<uint32_t>(plan.components.size()),
+                          static_cast<uint32_t>(o.components_.size()),
+                          static_cast<uint32_t>(o.children_.size())});
+    plan.sources.push_back(ref_of(o));
+    for (const Component* c : o.components_)
     {
-        const TypeInfo& t = *c->type_;
-        if (t.ref_fields.empty())
-            continue;
-        void* self = t.self(c);
-        for (size_t i : t.ref_fields)
-            t.fields[i].type->remap(t.fields[i].address(self), r);
+        plan.components.push_back(c);
+        plan.sources.push_back(ref_of(*c));
     }
-    for (Object* child : o.children_)
-        remap_tree(*child, r);
+    for (const Object* child : o.children_)
+        add_to_plan(plan, *child, index);
+}
+
+void World::forget_plan(CopyPlan& plan)
+{
+    for (const RawRef& r : plan.sources)
+        if (r.index < copy_slots_.size() && copy_slots_[r.index].plan == plan.id)
+            copy_slots_[r.index] = CopySlot{};
+    plan.nodes.clear();
+    plan.components.clear();
+    plan.sources.clear();
+}
+
+void World::copy_component(const Component& src, Object& dst)
+{
+    const TypeInfo& type = *src.type_;
+    Component* copy = new_component(dst, type);
+    copy->run_.enabled = src.run_.enabled;
+    copy->copied_ = true;
+    if (type.hooks & (kHookAwake | kHookEnable))
+        copy_quiet_ = false;
+    const CopyLayout& layout = copy_layout(type, src);
+    const auto* from = static_cast<const char*>(type.self(const_cast<Component*>(&src)));
+    auto* to = static_cast<char*>(type.self(copy));
+    if (!layout.kept.empty())
+    {
+        std::vector<std::unique_ptr<FieldSpares>>& spares = spares_of(type);
+        for (size_t k = 0; k < spares.size(); ++k)
+            spares[k]->take(to + layout.kept[k]);
+    }
+    for (const CopyLayout::Run& r : layout.runs)
+        std::memcpy(to + r.offset, from + r.offset, r.size);
+    for (const CopyLayout::Call& a : layout.assigns)
+        a.type->assign(to + a.offset, from + a.offset);
 }
 
 Object& World::copy_dormant(const Object& original, Object* parent)
 {
-    Object& root = *new_object(original.name, parent, false);
-    copy_into(original, root);
-    root.template_ = parent && parent->template_;
-    copy_sources_.clear();
-    map_tree(original, root, copy_sources_);
-    remap_tree(root, Remap{&remap_table_});
-    for (const Object* s : copy_sources_)
+    CopyPlan& plan = plan_for(original);
+    copy_objects_.clear();
+    copy_refs_.clear();
+    copy_quiet_ = true;
+    for (const CopyPlan::Node& node : plan.nodes)
     {
-        remap_table_[s->handle_index()] = RawRef{};
-        for (Component* c : s->components_)
-            remap_table_[c->handle_index()] = RawRef{};
+        const Object& src = *node.source;
+        Object* up = copy_objects_.empty() ? parent : copy_objects_[node.parent];
+        Object& dst = *new_object(src.name, up, false);
+        copy_objects_.push_back(&dst);
+        copy_refs_.push_back(ref_of(dst));
+        dst.tag.assign(src.tag);
+        dst.layer = src.layer;
+        dst.active_self_ = src.active_self_;
+        dst.transform_.local_position_ = src.transform_.local_position_;
+        dst.transform_.local_rotation_ = src.transform_.local_rotation_;
+        dst.transform_.local_scale_ = src.transform_.local_scale_;
+        dst.transform_.touched();
+        dst.components_.reserve(node.component_count);
+        dst.children_.reserve(node.child_count);
+        for (uint32_t k = 0; k < node.component_count; ++k)
+        {
+            copy_component(*plan.components[node.first_component + k], dst);
+            copy_refs_.push_back(ref_of(*dst.components_.back()));
+        }
     }
-    return root;
+    // References into the template now reach the copy's own objects and components.
+    const Remap remap{&copy_slots_, plan.id, plan.sources.data(), copy_refs_.data()};
+    for (Object* o : copy_objects_)
+        for (Component* c : o->components_)
+        {
+            const CopyLayout& layout = copy_layout(*c->type_, *c);
+            if (layout.refs.empty() && layout.remaps.empty())
+                continue;
+            auto* self = static_cast<char*>(c->type_->self(c));
+            for (uint32_t at : layout.refs)
+            {
+                auto* r = reinterpret_cast<RawRef*>(self + at);
+                *r = remap(*r);
+            }
+            for (const CopyLayout::Call& m : layout.remaps)
+                m.type->remap(self + m.offset, remap);
+        }
+    if (&plan == plans_[0].get())
+        forget_plan(plan);
+    return *copy_objects_.front();
+}
+
+// Wakes the copy just made. Without awake and enable hooks among its types no callback can change
+// the tree under the walk, so it goes through the copy's objects in order, not down the tree.
+void World::wake_copy(Object& root)
+{
+    if (!copy_quiet_ || copy_objects_.empty() || copy_objects_.front() != &root)
+    {
+        if (root.parent_ && root.parent_->live_)
+        {
+            set_live(root, true);
+            activate_changed(root, false);
+        }
+        else if (!root.parent_)
+            wake(root);
+        return;
+    }
+    if (root.parent_ && !root.parent_->live_)
+        return; // stays dormant with its parent
+    if (!root.parent_)
+        roots_.push_back(&root);
+    for (Object* o : copy_objects_)
+    {
+        o->live_ = true;
+        for (Component* c : o->components_)
+        {
+            components_.push_back(c);
+            join_hook_lists(c);
+        }
+        if (!o->active_self_ || (o->parent_ && !o->parent_->active_in_hierarchy_))
+            continue;
+        o->active_in_hierarchy_ = true;
+        for (Component* c : o->components_)
+        {
+            c->run_.object_active = true;
+            awake_component(*c);
+            enable_component(*c);
+        }
+    }
 }
 
 Object& World::instantiate(const Object& original)
 {
     Object& copy = copy_dormant(original, nullptr);
     copy.name.append("(Clone)");
-    wake(copy);
+    wake_copy(copy);
     return copy;
 }
 
@@ -396,7 +571,7 @@ Object& World::instantiate(const Object& original, vec3 position, quat rotation)
     copy.transform_.local_position_ = position;
     copy.transform_.local_rotation_ = glm::normalize(rotation);
     copy.transform_.touched();
-    wake(copy);
+    wake_copy(copy);
     return copy;
 }
 
@@ -404,11 +579,7 @@ Object& World::instantiate(const Object& original, Object& parent)
 {
     Object& copy = copy_dormant(original, &parent);
     copy.name.append("(Clone)");
-    if (parent.live_)
-    {
-        set_live(copy, true);
-        activate_changed(copy, false);
-    }
+    wake_copy(copy);
     return copy;
 }
 
@@ -517,6 +688,7 @@ void World::destroy_component_now(Component& c)
 {
     if (c.run_.dead)
         return;
+    template_changed(*c.object_);
     end_component(c);
     components_dirty_ = true;
     auto& list = c.object_->components_;
@@ -531,6 +703,7 @@ void World::destroy_now(Object& o)
     if (o.dead_)
         return;
     o.dead_ = true; // no re-entry from callbacks below
+    template_changed(o);
     while (!o.children_.empty())
     {
         Object* child = o.children_.back();
@@ -747,7 +920,6 @@ void World::reserve_for_busier_scenes()
 {
     size_t handles = 2 * HandleTable::slot_count();
     HandleTable::reserve(handles);
-    remap_table_.reserve(handles);
     components_.reserve(2 * components_.size());
     for (HookList& list : hook_lists_)
         list.components.reserve(2 * list.components.size());

@@ -35,6 +35,25 @@ public:
     virtual void after_scene_load() {}
 };
 
+// How to copy one template: its objects in creation order (each before its components, a parent
+// before its children), built at its first copy and again after any template changes shape.
+struct CopyPlan
+{
+    struct Node
+    {
+        const Object* source;
+        uint32_t parent; // node index; the root's is unused
+        uint32_t first_component;
+        uint32_t component_count;
+        uint32_t child_count;
+    };
+    uint32_t id = 0;    // what the world's copy slots name it by
+    uint64_t shape = 0; // the world's template shape it was built for
+    std::vector<Node> nodes;
+    std::vector<const Component*> components; // node by node
+    std::vector<RawRef> sources;              // by slot: each object, then its components
+};
+
 // A configuration fault met in play: logged once, listed in the report, and the run goes on.
 void report_fault(const Component& c, std::string_view field, std::string_view message);
 void report_fault(std::string_view text);
@@ -136,9 +155,6 @@ public:
     // stops the process (see end_callback_on_exception).
     template <class F> void guarded(Component& c, F&& f);
 
-    // Scratch for copying trees: source handle -> copy handle.
-    std::vector<RawRef>& remap_table() { return remap_table_; }
-
 private:
     friend class Object;
     friend class Component;
@@ -147,10 +163,19 @@ private:
     Object* new_object(std::string_view name, Object* parent, bool live);
     void free_object(Object* o);
     Component* new_component(Object& o, const TypeInfo& type);
-    void copy_into(const Object& src, Object& dst);
-    void copy_components(const Object& src, Object& dst);
-    void remap_tree(Object& o, const Remap& r);
-    void map_tree(const Object& src, const Object& dst, std::vector<const Object*>& sources);
+    CopyPlan& plan_for(const Object& original);
+    void build_plan(CopyPlan& plan, const Object& original);
+    void add_to_plan(CopyPlan& plan, const Object& o, uint32_t parent);
+    void forget_plan(CopyPlan& plan); // its copy slots go; the plan is empty
+    void copy_component(const Component& src, Object& dst);
+    void wake_copy(Object& root);
+    // Templates change shape at load (objects and components added, moved or destroyed): the
+    // copy plans built before are built again at their next copy.
+    void template_changed(const Object& o)
+    {
+        if (o.template_)
+            ++template_shape_;
+    }
     void activate_changed(Object& o, bool was_active);
     void set_live(Object& o, bool live);
     void notify_parent_changed(Object& o);
@@ -235,8 +260,15 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems_;
     std::vector<Fault> faults_;
     std::vector<std::string> fault_texts_;
-    std::vector<RawRef> remap_table_;
-    std::vector<const Object*> copy_sources_;
+    // [0] is for copies of objects that are no templates, which keep no plan.
+    std::vector<std::unique_ptr<CopyPlan>> plans_;
+    std::vector<CopyPlan*> free_plans_;
+    std::vector<CopySlot> copy_slots_; // by template handle index
+    uint64_t template_shape_ = 1;
+    // The copy being made, in creation order: objects and the handles of every slot.
+    std::vector<Object*> copy_objects_;
+    std::vector<RawRef> copy_refs_;
+    bool copy_quiet_ = false; // no type of the copy has awake or enable hooks
 };
 
 // [SECTION] Templates
