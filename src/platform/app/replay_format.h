@@ -15,7 +15,7 @@
 
 namespace platform
 {
-inline constexpr uint32_t kReplayVersion = 2; // 2: the state hash of one running walk
+inline constexpr uint32_t kReplayVersion = 3; // 3: the frame hash combines object hashes
 
 struct ReplayHeader
 {

@@ -181,6 +181,9 @@ template <> struct HashAsBytes<Color> : std::true_type
 };
 // For value types without a hash of their own: the hash of what the registry dumps.
 void hash_dumped(const FieldType& type, const void* value, StateHasher& h);
+// Lists of records: `count` of them `stride` bytes apart, each hashed as hash_record does.
+void hash_records(const void* first, size_t count, size_t stride, const RecordInfo& info,
+                  StateHasher& h);
 template <class T>
 concept codec_hashes = requires(const T& v, StateHasher& h)
 {
@@ -455,6 +458,8 @@ template <class T> struct FieldCodec<std::vector<T>>
                 h.value(b);
         else if constexpr (hashed_plain<T>)
             h.bytes(v.data(), v.size() * sizeof(T));
+        else if constexpr (requires { typename T::gw_record_tag; })
+            hash_records(v.data(), v.size(), sizeof(T), record_of<T>(), h);
         else
             for (const T& e : v)
                 field_type<T>().hash(&e, h);

@@ -3,7 +3,10 @@
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
+#include <algorithm>
+#include <deque>
 #include <nlohmann/json.hpp>
+#include <span>
 
 namespace platform
 {
@@ -25,74 +28,111 @@ void hash_dumped(const FieldType& type, const void* value, StateHasher& h)
     h.text(j.dump());
 }
 
+// [SECTION] Plans
+namespace
+{
+// The fields of a record or component type as the walk reads them, in the order they were
+// registered: runs of plain fields that lie side by side are hashed as one block, every other
+// field through its type. Offsets are the same for every value of a type (fields are members),
+// so they are measured once, on the first value met.
+struct Run
+{
+    uint32_t offset, size;
+    const FieldType* type; // null for a block of plain fields
+};
+
+void add_runs(const RecordInfo& info, void* self, std::vector<Run>& runs)
+{
+    const size_t first = runs.size();
+    auto* base = static_cast<char*>(self);
+    for (const FieldInfo& f : info.fields)
+    {
+        const auto offset = static_cast<uint32_t>(static_cast<char*>(f.address(base)) - base);
+        const auto size = static_cast<uint32_t>(f.type->plain_size);
+        Run* last = runs.size() > first ? &runs.back() : nullptr;
+        if (size > 0 && last && !last->type && last->offset + last->size == offset)
+            last->size += size;
+        else
+            runs.push_back({offset, size, size > 0 ? nullptr : f.type});
+    }
+}
+
+void hash_runs(const char* base, std::span<const Run> runs, StateHasher& h)
+{
+    for (const Run& r : runs)
+        if (r.type)
+            r.type->hash(base + r.offset, h);
+        else
+            h.bytes(base + r.offset, r.size);
+}
+
+const std::vector<Run>& record_plan(const RecordInfo& info, const void* sample)
+{
+    // Few kinds of record: a short list searched from the front beats a hash of the key. A
+    // deque, as a record inside a record adds its plan while the outer one's is in use.
+    thread_local std::deque<std::pair<const RecordInfo*, std::vector<Run>>> plans;
+    for (const auto& [kind, runs] : plans)
+        if (kind == &info)
+            return runs;
+    plans.emplace_back(&info, std::vector<Run>{});
+    add_runs(info, const_cast<void*>(sample), plans.back().second);
+    return plans.back().second;
+}
+} // namespace
+
 void hash_record(const void* self, const RecordInfo& info, StateHasher& h)
 {
-    for (const FieldInfo& f : info.fields)
-        f.type->hash(f.address(const_cast<void*>(self)), h);
+    hash_runs(static_cast<const char*>(self), record_plan(info, self), h);
+}
+
+void hash_records(const void* first, size_t count, size_t stride, const RecordInfo& info,
+                  StateHasher& h)
+{
+    if (count == 0)
+        return;
+    const std::vector<Run>& runs = record_plan(info, first);
+    const auto* base = static_cast<const char*>(first);
+    for (size_t i = 0; i < count; ++i, base += stride)
+        hash_runs(base, runs, h);
 }
 
 // [SECTION] The walk
 namespace
 {
-// A type's fields as the walk reads them: runs of plain fields that lie side by side are hashed
-// as one span of bytes, every other field through its type. Offsets are the same for every
-// component of a type (fields are members), so they are measured once on the first one met.
-struct TypePlan
+// Every component type's runs lie in one array, each type's together.
+struct Plan
 {
-    struct Span
-    {
-        size_t offset, size;
-    };
-    struct Other
-    {
-        size_t offset;
-        const FieldType* type;
-    };
+    uint32_t first = 0, count = 0;
     bool built = false;
-    std::vector<Span> spans;
-    std::vector<Other> others;
+};
+struct Plans
+{
+    std::vector<Run> runs;
+    std::vector<Plan> of_type;
 };
 
-std::vector<TypePlan>& plans()
+std::span<const Run> plan_of(const TypeInfo& type, Component& sample)
 {
-    static std::vector<TypePlan> p;
-    return p;
-}
-
-const TypePlan& plan_of(const TypeInfo& type, Component& sample)
-{
-    std::vector<TypePlan>& all = plans();
-    if (type.index >= all.size())
-        all.resize(type.index + 1);
-    TypePlan& plan = all[type.index];
-    if (plan.built)
-        return plan;
-    plan.built = true;
-    auto* base = static_cast<char*>(type.self(&sample));
-    for (const FieldInfo& f : type.fields)
+    thread_local Plans all;
+    if (type.index >= all.of_type.size())
+        all.of_type.resize(type.index + 1);
+    Plan& plan = all.of_type[type.index];
+    if (!plan.built)
     {
-        const size_t offset = static_cast<size_t>(static_cast<char*>(f.address(base)) - base);
-        if (f.type->plain_size == 0)
-            plan.others.push_back({offset, f.type});
-        else if (!plan.spans.empty() && plan.spans.back().offset + plan.spans.back().size == offset)
-            plan.spans.back().size += f.type->plain_size;
-        else
-            plan.spans.push_back({offset, f.type->plain_size});
+        plan.built = true;
+        plan.first = static_cast<uint32_t>(all.runs.size());
+        add_runs(type, type.self(&sample), all.runs);
+        plan.count = static_cast<uint32_t>(all.runs.size()) - plan.first;
     }
-    return plan;
+    return {all.runs.data() + plan.first, plan.count};
 }
 
 void hash_component(Component& c, StateHasher& h)
 {
     const TypeInfo& type = c.type();
-    const TypePlan& plan = plan_of(type, c);
-    const auto* base = static_cast<const char*>(type.self(&c));
-    const uint64_t head = (uint64_t{type.index} << 1) | (c.enabled() ? 1 : 0);
-    h.value(head);
-    for (const TypePlan::Span& s : plan.spans)
-        h.bytes(base + s.offset, s.size);
-    for (const TypePlan::Other& o : plan.others)
-        o.type->hash(base + o.offset, h);
+    const std::span<const Run> runs = plan_of(type, c);
+    h.value((uint64_t{type.index} << 1) | (c.enabled() ? 1 : 0));
+    hash_runs(static_cast<const char*>(type.self(&c)), runs, h);
     if (type.hash_state)
         type.hash_state(c, h);
 }
@@ -118,36 +158,87 @@ void hash_object(const Object& o, StateHasher& h)
         hash_component(*c, h);
 }
 
-// The frame's hash is one running hash over every active object in scene order: no object is
-// finished on its own unless its hash is asked for, when it is also made apart.
-void walk(const Object& o, StateHasher& frame, std::vector<ObjectHash>* objects)
+void gather(const Object& o, std::vector<const Object*>& order)
 {
     if (!o.active_in_hierarchy())
         return;
-    hash_object(o, frame);
-    if (objects)
-    {
-        StateHasher own;
-        hash_object(o, own);
-        objects->push_back({&o, own.result()});
-    }
+    order.push_back(&o);
     for (const Object* child : o.children())
-        walk(*child, frame, objects);
+        gather(*child, order);
+}
+
+// Kept from frame to frame for their storage.
+struct Scratch
+{
+    std::vector<const Object*> order; // the active objects in scene order
+    std::vector<uint64_t> hashes;     // theirs, in that order
+};
+
+// The walk waits on memory: a frame has pushed most components' fields out of the nearer
+// caches by the time it is hashed. The objects to come are fetched in stages, each reading
+// what the stage before brought in: an object's component list, the components' heads, then
+// their whole bodies, so that the loads of several objects overlap.
+constexpr size_t kAhead = 4;
+constexpr size_t kMaxLines = 16; // of one component; a bigger one's tail is fetched as met
+
+void fetch_list(const Object& o)
+{
+    __builtin_prefetch(o.components().data());
+}
+void fetch_heads(const Object& o)
+{
+    for (const Component* c : o.components())
+        __builtin_prefetch(c);
+}
+void fetch_bodies(const Object& o)
+{
+    __builtin_prefetch(o.transform().local_pose_bytes());
+    for (const Component* c : o.components())
+    {
+        // From the component's base on: its fields lie around it, and what the walk reads first
+        // (the type, the enabled flag) lies in it.
+        const auto* body = reinterpret_cast<const char*>(c);
+        const size_t lines = std::min(kMaxLines, (c->type().size + 63) / 64);
+        for (size_t l = 1; l < lines; ++l)
+            __builtin_prefetch(body + 64 * l);
+    }
 }
 } // namespace
 
 uint64_t hash_world_state(World& world, std::vector<ObjectHash>* objects)
 {
+    thread_local Scratch s;
+    s.order.clear();
+    for (const Object* root : world.roots())
+        gather(*root, s.order);
+    const size_t n = s.order.size();
+    s.hashes.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i + 3 * kAhead < n)
+            fetch_list(*s.order[i + 3 * kAhead]);
+        if (i + 2 * kAhead < n)
+            fetch_heads(*s.order[i + 2 * kAhead]);
+        if (i + kAhead < n)
+            fetch_bodies(*s.order[i + kAhead]);
+        StateHasher own;
+        hash_object(*s.order[i], own);
+        s.hashes[i] = own.result();
+    }
     if (objects)
+    {
         objects->clear();
+        for (size_t i = 0; i < n; ++i)
+            objects->push_back({s.order[i], s.hashes[i]});
+    }
     StateHasher h;
     const Time& time = world.time();
     h.value(time.time_scale());
     h.value(time.time());
     h.value(time.frame_count());
     world.random().hash_state(h);
-    for (const Object* root : world.roots())
-        walk(*root, h, objects);
+    h.value(uint64_t{n});
+    h.bytes(s.hashes.data(), n * sizeof(uint64_t));
     return h.result();
 }
 } // namespace platform

@@ -86,6 +86,7 @@ struct ObjectHash
     uint64_t hash;
 };
 
-// The frame's hash. With `objects`, also each active object's hash, in the same order.
+// The frame's hash: of the time scale, the game time, the frame count and the random source,
+// then of each active object's own hash in scene order. With `objects`, also those hashes.
 uint64_t hash_world_state(World& world, std::vector<ObjectHash>* objects = nullptr);
 } // namespace platform
