@@ -15,6 +15,7 @@
 #include "progression/weapon_upgrades_data.h"
 #include "run_scene_setup.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
@@ -54,15 +55,33 @@ void BM_MachineGunIntoCar(benchmark::State& state)
         interval.level = static_cast<int>(interval.ValueByLevel.size()) - 1;
         game::PlayerWeaponController::instance->ActiveGun(kMachineGun);
         world->input().press_pointer({900, 200});
+        // Hits counted as the damage numbers that appear, looked for between timed frames.
+        const platform::Object* numbers =
+            game::ParticleManager::instance->damageTextParticle
+                ? game::ParticleManager::instance->damageTextParticle->parent()
+                : nullptr;
+        std::vector<platform::Ref<platform::Object>> shown;
         state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFrames; ++i)
+        {
+            auto start = std::chrono::steady_clock::now();
             world->frame(1.0 / 60);
-        frame_seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            frame_seconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+            std::erase_if(shown, [](const platform::Ref<platform::Object>& r) { return !r; });
+            if (numbers)
+                for (platform::Object* label : numbers->children())
+                    if (label->name == "DamageText(Clone)" &&
+                        std::find(shown.begin(), shown.end(), label) == shown.end())
+                    {
+                        shown.emplace_back(label);
+                        ++hits;
+                    }
+            state.ResumeTiming();
+        }
         frames += kFrames;
         state.PauseTiming();
-        hits += game::ParticleManager::instance->damage_numbers;
         world.reset();
         state.ResumeTiming();
     }

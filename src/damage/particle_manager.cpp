@@ -82,14 +82,12 @@ void ParticleManager::GenerateParticle(platform::vec3 pos)
 
 void ParticleManager::GenerateBulletCarCollisionParticle(platform::vec3 pos)
 {
-    if (copy_at(bulletCarCollisionParticle, "bulletCarCollisionParticle", pos))
-        ++car_sparks;
+    copy_at(bulletCarCollisionParticle, "bulletCarCollisionParticle", pos);
 }
 
 void ParticleManager::GenerateBulletCharCollisionParticle(platform::vec3 pos)
 {
-    if (copy_at(bloodParticle, "bloodParticle", pos))
-        ++blood;
+    copy_at(bloodParticle, "bloodParticle", pos);
 }
 
 void ParticleManager::GenerateCarCollisionParticle(platform::vec3 pos)
@@ -105,19 +103,14 @@ void ParticleManager::GenerateSimpleBombExplosionParticle(platform::vec3 pos)
 void ParticleManager::GenerateFireCollisionParticle(platform::vec3 pos,
                                                     platform::Ref<platform::Object> parent)
 {
-    platform::Object* fire = copy_at(fireCollisionParticle, "fireCollisionParticle", pos);
-    ride_on(fire, parent); // the flames ride on what was hit
-    if (fire)
-        ++burns;
+    // The flames ride on what was hit.
+    ride_on(copy_at(fireCollisionParticle, "fireCollisionParticle", pos), parent);
 }
 
 void ParticleManager::GenerateIceCrystleParticle(platform::vec3 pos,
                                                  platform::Ref<platform::Object> parent)
 {
-    platform::Object* ice = copy_at(iceCrystleParticle, "iceCrystleParticle", pos);
-    ride_on(ice, parent);
-    if (ice)
-        ++ice_crystals;
+    ride_on(copy_at(iceCrystleParticle, "iceCrystleParticle", pos), parent);
 }
 
 namespace
@@ -190,7 +183,6 @@ void ParticleManager::damage_value_on(platform::vec3 pos, int value, platform::O
                                "DamageParticleRefs");
     label.set_active(true);
     shown_.push_back({&label, part, now, value});
-    ++damage_numbers;
 }
 
 // Offsets taken in turn from a fixed fan: successive numbers land apart (alternating sides,
@@ -221,7 +213,6 @@ void ParticleManager::unit_explosion(platform::vec3 pos)
     if (!explosion_particle)
         return; // a scene without the effect (tests, the menu) tears units apart quietly
     copy_at(explosion_particle, "explosion_particle", pos, false);
-    ++explosions;
     if (SoundManager::instance)
         SoundManager::instance->play_explosion();
     if (CameraMovement::instance)

@@ -61,14 +61,6 @@ public:
     void InstantiateCoinParticle(platform::vec3 pos);
     void unit_explosion(platform::vec3 pos);
 
-    // Effects made so far by kind, for tests and benchmarks.
-    int damage_numbers = 0;
-    int car_sparks = 0;
-    int blood = 0;
-    int burns = 0;
-    int ice_crystals = 0;
-    int explosions = 0;
-
 private:
     void awake() override;
     // A copy of `tmpl` at pos, with the template's rotation or none; null (and a fault naming

@@ -59,19 +59,18 @@ platform::Routine BikeEnemyCharController::aim_cycle()
 {
     float timer = 0;
     platform::Random& r = world().random();
-    drawn_pause = r.range(tuning.pause_min, tuning.pause_max);
-    drawn_aim = r.range(tuning.aim_min, tuning.aim_max);
-    co_await platform::wait_seconds(drawn_pause);
+    const float pause = r.range(tuning.pause_min, tuning.pause_max);
+    const float aim = r.range(tuning.aim_min, tuning.aim_max);
+    co_await platform::wait_seconds(pause);
     co_await platform::end_of_frame();
 
-    ++aims_started;
     for (;;)
     {
         if (!target)
             break;
         pose().reach(target->transform().position(), tuning.reach);
         timer += world().time().delta_time();
-        if (timer > drawn_aim || (enemyModule && enemyModule->moduleIsDestroyed))
+        if (timer > aim || (enemyModule && enemyModule->moduleIsDestroyed))
             break;
         co_await platform::end_of_frame();
     }
@@ -84,7 +83,6 @@ platform::Routine BikeEnemyCharController::aim_cycle()
         if (timer > tuning.reach.lower_seconds)
         {
             pose().settle();
-            ++lowerings_done;
             start_routine(aim_cycle());
             co_return;
         }

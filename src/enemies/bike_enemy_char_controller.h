@@ -38,12 +38,6 @@ public:
     platform::Ref<EnemyModuleHandler> enemyModule;
     Tuning tuning;
 
-    // Tests read these: the timings drawn last, aims begun and lowerings finished.
-    float drawn_pause = 0;
-    float drawn_aim = 0;
-    int aims_started = 0;
-    int lowerings_done = 0;
-
 private:
     void start() override;
     platform::Routine aim_cycle();

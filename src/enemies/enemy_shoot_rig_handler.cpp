@@ -130,13 +130,15 @@ float EnemyShootRigHandler::timing(const std::vector<float>& list, const char* f
     return list.empty() ? 0.0f : list.back();
 }
 
-void EnemyShootRigHandler::draw_timings()
+EnemyShootRigHandler::Timings EnemyShootRigHandler::draw_timings()
 {
     const float d = timing(shootDelay, "shootDelay");
     const float a = timing(aimShootTime, "aimShootTime");
     platform::Random& r = world().random();
-    drawn_pause = r.range(d - tuning.timing_spread, d + tuning.timing_spread);
-    drawn_aim = r.range(a - tuning.timing_spread, a + tuning.timing_spread);
+    Timings t;
+    t.pause = r.range(d - tuning.timing_spread, d + tuning.timing_spread);
+    t.aim = r.range(a - tuning.timing_spread, a + tuning.timing_spread);
+    return t;
 }
 
 void EnemyShootRigHandler::set_anim(int value)
@@ -163,11 +165,10 @@ platform::RoutineHandle EnemyShootRigHandler::MachineShoot()
 platform::Routine EnemyShootRigHandler::shoot_on_player()
 {
     float timer = 0;
-    draw_timings();
-    co_await platform::wait_seconds(drawn_pause);
+    const Timings drawn = draw_timings();
+    co_await platform::wait_seconds(drawn.pause);
     co_await platform::end_of_frame();
 
-    ++aims_started;
     for (;;)
     {
         if (!target || !pose().hand())
@@ -176,7 +177,7 @@ platform::Routine EnemyShootRigHandler::shoot_on_player()
         if (timer > tuning.steady_seconds)
             canShoot = true;
         timer += world().time().delta_time();
-        if (timer > drawn_aim || unit_destroyed())
+        if (timer > drawn.aim || unit_destroyed())
             break;
         co_await platform::end_of_frame();
     }
@@ -203,8 +204,8 @@ platform::Routine EnemyShootRigHandler::shoot_on_player()
 platform::Routine EnemyShootRigHandler::body_turning_cycle(bool rifle)
 {
     float timer = 0;
-    draw_timings();
-    float pause = drawn_pause;
+    Timings drawn = draw_timings();
+    float pause = drawn.pause;
     platform::Ref<platform::Object> body;
     if (!rifle)
         body = &object();
@@ -212,7 +213,6 @@ platform::Routine EnemyShootRigHandler::body_turning_cycle(bool rifle)
         body = &CharAnimator->object();
     co_await platform::end_of_frame();
 
-    bool aiming = false;
     for (;;)
     {
         if (target)
@@ -226,22 +226,18 @@ platform::Routine EnemyShootRigHandler::body_turning_cycle(bool rifle)
                 set_anim(kMachineGunManned);
             if (pause < 0)
             {
-                if (!aiming)
-                    ++aims_started;
-                aiming = true;
                 timer += world().time().delta_time();
                 canShoot = timer > tuning.steady_seconds;
                 if (canShoot && rifle)
                     set_anim(kRifleSteady);
-                if (timer > drawn_aim)
+                if (timer > drawn.aim)
                 {
                     timer = 0;
                     if (rifle)
                         set_anim(kRifleLowered);
                     canShoot = false;
-                    aiming = false;
-                    draw_timings();
-                    pause = drawn_pause;
+                    drawn = draw_timings();
+                    pause = drawn.pause;
                 }
             }
             else

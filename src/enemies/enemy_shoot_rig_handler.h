@@ -57,18 +57,17 @@ public:
     platform::RoutineHandle RiffleShoot();
     platform::RoutineHandle MachineShoot();
 
-    // Tests read these: the timings drawn last and how many aims began.
-    float drawn_pause = 0;
-    float drawn_aim = 0;
-    int aims_started = 0;
-
     void check_load(platform::RuleFaults& faults) const;
 
 private:
     void start() override;
     platform::Routine shoot_on_player();
     platform::Routine body_turning_cycle(bool rifle);
-    void draw_timings();
+    struct Timings
+    {
+        float pause = 0, aim = 0; // seconds
+    };
+    Timings draw_timings();
     float timing(const std::vector<float>& list, const char* field);
     const EnemyModuleHandler* unit() const;
     bool unit_destroyed() const;

@@ -137,7 +137,6 @@ TEST(ParticleManager, FireRidesOnTheHitObjectStopsAndGoes)
     platform::Ref<platform::Object> alive = fire;
     e.step(60);
     EXPECT_FALSE(alive) << "removed once its last flame died";
-    EXPECT_EQ(e.fx().burns, 1);
 }
 
 TEST(ParticleManager, IceCrystalsRideOnTheHitObjectOrStandAlone)
@@ -243,7 +242,6 @@ TEST(ParticleManager, AMissingTemplateIsReportedAndMakesNothing)
     EXPECT_EQ(e.world.object_count(), objects);
     ASSERT_GE(e.world.faults().size(), 2u);
     EXPECT_NE(e.world.faults()[0].text.find("bulletCarCollisionParticle"), std::string::npos);
-    EXPECT_EQ(e.fx().car_sparks, 0);
 }
 
 TEST(CoinMoveToTarget, PopsUpThenHomesAndPaysTwentyOnce)

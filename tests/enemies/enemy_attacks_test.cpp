@@ -91,22 +91,65 @@ std::string gunmen_scene(const GunmanSetup& s)
            rigs + "]}]}";
 }
 
+// An aim as the player sees it: the frames in which a hand target closes on `target` or holds on
+// it. The frame an aim ends its hand already springs back, so an aim of n frames shows as n - 1.
+struct AimWatch
+{
+    struct Aim
+    {
+        double start = 0, end = -1; // end: the first frame the hand no longer closed in
+        bool steady = false;        // the rig raised canShoot during it
+    };
+    AimWatch(platform::Object* hand_target, platform::Object* aimed_at)
+        : hand(hand_target), target(aimed_at)
+    {
+    }
+    platform::Ref<platform::Object> hand, target;
+    std::vector<Aim> aims;
+    float last_distance = -1;
+
+    bool aiming() const { return !aims.empty() && aims.back().end < 0; }
+    void after_frame(double now, bool can_shoot)
+    {
+        if (!target)
+            return;
+        const float d = glm::distance(hand->transform().position(), target->transform().position());
+        const bool closing = last_distance >= 0 && (d < last_distance || d < 1e-3f);
+        last_distance = d;
+        if (closing && !aiming())
+            aims.push_back({now});
+        else if (!closing && aiming())
+            aims.back().end = now;
+        if (aiming() && can_shoot)
+            aims.back().steady = true;
+    }
+};
+
 struct Gunmen
 {
     HeadlessWorld w;
     std::vector<EnemyShootRigHandler*> rigs;
+    std::vector<AimWatch> watches; // one a rig
     uint64_t made_at_load = 0;
 
     explicit Gunmen(const GunmanSetup& s = {})
     {
         EXPECT_TRUE(w.load_text(gunmen_scene(s))) << w.all_errors();
         made_at_load = w.world.objects_made();
+        platform::Object* player = w.world.find("Player");
         for (int i = 0; i < s.gunmen; ++i)
         {
             platform::Object* g = w.world.find("Gunman" + std::to_string(i));
             rigs.push_back(g->get_component<EnemyShootRigHandler>());
+            watches.emplace_back(g->find_child("HandTarget"), player);
         }
+        w.world.after_frame = [this] {
+            for (size_t i = 0; i < rigs.size(); ++i)
+                watches[i].after_frame(now(), rigs[i]->canShoot);
+        };
     }
+    Gunmen(const Gunmen&) = delete; // the frame hook holds `this`
+    int aims_started() const { return static_cast<int>(watches[0].aims.size()); }
     EnemyShootRigHandler& rig() { return *rigs[0]; }
     EnemyModuleHandler& unit()
     {
@@ -115,10 +158,10 @@ struct Gunmen
     platform::Object& hand() { return *rig().object().find_child("HandTarget"); }
     platform::Animator& animator() { return *rig().get_component<platform::Animator>(); }
     double now() const { return w.world.time().time(); }
-    // Steps until the first rig's aims_started reaches `n`; the time of that frame.
+    // Steps until the first rig's `n`th aim has begun; the time of that frame.
     double until_aim(int n, int limit = 2000)
     {
-        for (int i = 0; i < limit && rig().aims_started < n; ++i)
+        for (int i = 0; i < limit && aims_started() < n; ++i)
             w.step();
         return now();
     }
@@ -135,47 +178,44 @@ struct Gunmen
 } // namespace
 
 // [SECTION] Rig timing
-TEST(EnemyShootRig, DrawsAroundTheMeansAndShortAimsNeverRaiseCanShoot)
+TEST(EnemyShootRig, DrawsAroundTheMeansAndOnlyAimsPastTheSteadyTimeRaiseCanShoot)
 {
-    GunmanSetup s;
-    s.aims = "[0.5]";
+    GunmanSetup s; // pauses and aims of 1 s on average, each drawn within 0.9 s of it
+    s.aims = "[1]";
     s.spread = 0.9f;
     s.gunmen = 10;
     Gunmen g(s);
-    std::vector<float> pauses, aims;
-    std::vector<float> last_aim(10, -100);
-    std::vector<bool> short_aim(10, false);
-    int short_aims = 0, short_aims_fired = 0;
-    std::vector<bool> fired_this_aim(10, false);
-    for (int f = 0; f < 1800; ++f)
-    {
-        g.w.step();
-        for (size_t i = 0; i < g.rigs.size(); ++i)
+    g.w.step(60 * 60);
+    constexpr double kFrame = 1.0 / 60;
+    constexpr double kLowering = 2; // from an aim's end to the next pause
+    std::vector<double> pauses, aims;
+    int short_aims = 0, short_steady = 0, long_aims = 0, long_steady = 0;
+    for (const AimWatch& watch : g.watches)
+        for (size_t i = 0; i + 1 < watch.aims.size(); ++i)
         {
-            const EnemyShootRigHandler& r = *g.rigs[i];
-            if (r.drawn_aim != last_aim[i])
-            {
-                if (short_aim[i])
-                {
-                    ++short_aims;
-                    short_aims_fired += fired_this_aim[i];
-                }
-                last_aim[i] = r.drawn_aim;
-                pauses.push_back(r.drawn_pause);
-                aims.push_back(r.drawn_aim);
-                short_aim[i] = r.drawn_aim <= 0.7f;
-                fired_this_aim[i] = false;
-            }
-            fired_this_aim[i] = fired_this_aim[i] || r.canShoot;
+            const AimWatch::Aim& aim = watch.aims[i];
+            aims.push_back(aim.end - aim.start);
+            pauses.push_back(watch.aims[i + 1].start - aim.end - kLowering);
+            if (aims.back() < 0.7 - 1.5 * kFrame)
+                ++short_aims, short_steady += aim.steady;
+            if (aims.back() > 0.7 + 1.5 * kFrame)
+                ++long_aims, long_steady += aim.steady;
         }
-    }
     ASSERT_GT(pauses.size(), 50u);
-    EXPECT_GE(*std::min_element(pauses.begin(), pauses.end()), 0.1f);
-    EXPECT_LE(*std::max_element(pauses.begin(), pauses.end()), 1.9f);
-    EXPECT_GE(*std::min_element(aims.begin(), aims.end()), -0.4f);
-    EXPECT_LE(*std::max_element(aims.begin(), aims.end()), 1.4f);
+    const auto [pause_lo, pause_hi] = std::minmax_element(pauses.begin(), pauses.end());
+    const auto [aim_lo, aim_hi] = std::minmax_element(aims.begin(), aims.end());
+    EXPECT_GE(*pause_lo, 0.1 - 1.5 * kFrame);
+    EXPECT_LT(*pause_lo, 0.3);
+    EXPECT_LE(*pause_hi, 1.9 + 1.5 * kFrame);
+    EXPECT_GT(*pause_hi, 1.7);
+    EXPECT_GE(*aim_lo, 0.1 - 1.5 * kFrame);
+    EXPECT_LT(*aim_lo, 0.3);
+    EXPECT_LE(*aim_hi, 1.9 + 1.5 * kFrame);
+    EXPECT_GT(*aim_hi, 1.7);
     EXPECT_GT(short_aims, 10);
-    EXPECT_EQ(short_aims_fired, 0);
+    EXPECT_EQ(short_steady, 0);
+    EXPECT_GT(long_aims, 10);
+    EXPECT_EQ(long_steady, long_aims);
 }
 
 TEST(EnemyShootRig, GunFiresEveryIntervalAfterTheSteadyTimeAndCarriesTheCountdownOver)
@@ -184,7 +224,7 @@ TEST(EnemyShootRig, GunFiresEveryIntervalAfterTheSteadyTimeAndCarriesTheCountdow
     std::vector<double> shot_times;
     const double first_aim = g.until_aim(1);
     int shots = 0;
-    while (g.rig().aims_started < 2)
+    while (g.aims_started() < 2)
     {
         g.w.step();
         if (g.shots_fired() != shots)
@@ -288,7 +328,7 @@ TEST(EnemyShootRig, AimGunTargetsReachForThePlayerAndReturnToRestWhenLowered)
               1e-4f);
     g.w.step(2);
     EXPECT_LT(glm::distance(g.hand().transform().euler_angles(), rest_angles), 1e-3f);
-    EXPECT_EQ(g.rig().aims_started, 1);
+    EXPECT_EQ(g.aims_started(), 1);
 }
 
 // [SECTION] Rig ends
@@ -430,7 +470,7 @@ std::string rider_scene(bool player)
 }
 } // namespace
 
-TEST(BikeEnemyCharController, AimsOnTimingsAndGoesStraightToTheLoweringWithoutATarget)
+TEST(BikeEnemyCharController, AimsOnTimingsAndStaysAtRestWithoutATarget)
 {
     for (bool player : {true, false})
     {
@@ -438,32 +478,33 @@ TEST(BikeEnemyCharController, AimsOnTimingsAndGoesStraightToTheLoweringWithoutAT
         HeadlessWorld w;
         ASSERT_TRUE(w.load_text(rider_scene(player))) << w.all_errors();
         platform::Object& bike = *w.world.find("Bike");
-        BikeEnemyCharController& rider = *bike.get_component<BikeEnemyCharController>();
         platform::Object& hand = *bike.find_child("HandTarget");
         const vec3 rest = hand.transform().local_position();
-        double aim_at = -1, lowered_at = -1;
-        float furthest = 0, at_rest = -1;
-        while (rider.aims_started < 2 && w.world.time().time() < 20)
-        {
+        AimWatch watch(&hand, w.world.find("Player"));
+        float furthest = 0, from_rest = 0, before_second_aim = -1;
+        w.world.after_frame = [&] {
+            watch.after_frame(w.world.time().time(), false);
+            if (watch.aims.size() == 2 && before_second_aim < 0)
+                before_second_aim = from_rest;
+            from_rest = glm::distance(hand.transform().local_position(), rest);
+            furthest = std::max(furthest, from_rest);
+        };
+        while (watch.aims.size() < 2 && w.world.time().time() < 20)
             w.step();
-            const double t = w.world.time().time();
-            if (aim_at < 0 && rider.aims_started == 1)
-                aim_at = t;
-            if (lowered_at < 0 && rider.lowerings_done == 1)
-            {
-                lowered_at = t;
-                at_rest = glm::distance(hand.transform().local_position(), rest);
-            }
-            furthest = std::max(furthest, glm::distance(hand.transform().local_position(), rest));
-        }
-        EXPECT_NEAR(aim_at, 1.0, 0.04);
-        EXPECT_NEAR(lowered_at - aim_at, player ? 3.0 + 2.0 : 2.0, 0.05);
-        EXPECT_NEAR(w.world.time().time() - lowered_at, 1.0, 0.04); // a new pause
-        if (player)
-            EXPECT_GT(furthest, 5.0f);
-        else
+        if (!player)
+        {
+            EXPECT_TRUE(watch.aims.empty());
             EXPECT_LT(furthest, 1e-4f);
-        EXPECT_LT(at_rest, 1e-4f);
+            continue;
+        }
+        ASSERT_EQ(watch.aims.size(), 2u);
+        const AimWatch::Aim& first = watch.aims[0];
+        EXPECT_NEAR(first.start, 1.0, 0.04);
+        EXPECT_NEAR(first.end - first.start, 3.0, 0.04);
+        // The lowering of 2 s, then a new pause of 1 s, from rest.
+        EXPECT_NEAR(watch.aims[1].start - first.end, 2.0 + 1.0, 0.05);
+        EXPECT_LT(before_second_aim, 1e-4f);
+        EXPECT_GT(furthest, 5.0f);
     }
 }
 

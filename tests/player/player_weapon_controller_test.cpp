@@ -21,8 +21,10 @@
 #include "progression/upgrade_cards_handler.h"
 #include "progression/weapon_upgrades_data.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace game;
@@ -315,10 +317,28 @@ TEST(BulletCollision, PistolAndFireProjectilesHittingScenery)
             f.world.instantiate(*tmpl, vec3(0, 0, 10), platform::quat(1, 0, 0, 0));
         shot.get_component<platform::Rigidbody>()->set_velocity({0, 0, 60});
         platform::Ref<platform::Object> alive = &shot;
-        f.step(20);
-        auto& fx = *ParticleManager::instance;
-        EXPECT_EQ(fx.car_sparks, c.sparks);
-        EXPECT_EQ(fx.burns, c.burns);
+        // Each effect copy counted once, the frame it appears, wherever it sits.
+        std::vector<platform::Ref<platform::Object>> seen;
+        int sparks = 0, burns = 0;
+        std::function<void(platform::Object&)> look = [&](platform::Object& o) {
+            const bool spark = o.name == "FxSparks(Clone)", fire = o.name == "FxFire(Clone)";
+            if ((spark || fire) && std::find(seen.begin(), seen.end(), &o) == seen.end())
+            {
+                seen.emplace_back(&o);
+                sparks += spark;
+                burns += fire;
+            }
+            for (platform::Object* child : o.children())
+                look(*child);
+        };
+        for (int i = 0; i < 20; ++i)
+        {
+            f.step();
+            for (platform::Object* root : f.world.roots())
+                look(*root);
+        }
+        EXPECT_EQ(sparks, c.sparks);
+        EXPECT_EQ(burns, c.burns);
         EXPECT_FALSE(alive) << "every contact removes the projectile";
     }
 }
