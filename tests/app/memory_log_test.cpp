@@ -84,6 +84,23 @@ TEST(MemoryLog, ReadsBackTheLinesItWrites)
     EXPECT_FALSE(platform::parse_memory_line("memory: minute 3: 12 live objects"));
 }
 
+// glibc's figures know nothing of the sanitizer's heap: its own books give the live bytes.
+TEST(MemoryLog, UnderAddressSanitizerTheHeapIsItsAllocatorsLiveBytes)
+{
+    if (!platform::address_sanitizer_build())
+        GTEST_SKIP() << "not built with AddressSanitizer";
+    HeadlessWorld w;
+    std::vector<std::unique_ptr<char[]>> kept;
+    const MemorySample before = platform::sample_memory(w.world, 1);
+    for (int i = 0; i < 64; ++i)
+        kept.emplace_back(new char[64 * 1024]);
+    const MemorySample after = platform::sample_memory(w.world, 2);
+    EXPECT_GE(after.heap_kb, before.heap_kb + 4000);
+    EXPECT_GE(after.allocator_mapped_kb, after.heap_kb);
+    EXPECT_NE(platform::memory_line(after).find(std::to_string(after.heap_kb) + " kB live"),
+              std::string::npos);
+}
+
 // Ten game minutes of a world that leaks in one way each: the log's lines catch it.
 TEST(MemoryLog, CatchesALeakPlantedInTheWorld)
 {

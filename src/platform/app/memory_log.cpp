@@ -11,6 +11,22 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define GW_ADDRESS_SANITIZER 1
+#endif
+
+#if GW_ADDRESS_SANITIZER
+// The sanitizer runtime's own books; glibc's mallinfo2 knows nothing of its heap.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" size_t __sanitizer_get_heap_size();
+extern "C" size_t __sanitizer_get_free_bytes();
+#endif
+
 namespace platform
 {
 size_t resident_kb()
@@ -25,6 +41,15 @@ size_t resident_kb()
     return n == 2 && page > 0
                ? static_cast<size_t>(resident * static_cast<unsigned long long>(page) / 1024)
                : 0;
+}
+
+bool address_sanitizer_build()
+{
+#if GW_ADDRESS_SANITIZER
+    return true;
+#else
+    return false;
+#endif
 }
 
 MemorySample sample_memory(const World& world, long minute)
@@ -44,7 +69,13 @@ MemorySample sample_memory(const World& world, long minute)
     s.pool_in_use += frames.in_use;
     s.pool_capacity += frames.capacity;
     s.bullet_blocks = bullet_heap_blocks();
+#if GW_ADDRESS_SANITIZER
+    s.heap_kb = __sanitizer_get_current_allocated_bytes() / 1024;
+    s.allocator_mapped_kb = __sanitizer_get_heap_size() / 1024;
+    s.allocator_free_kb = __sanitizer_get_free_bytes() / 1024;
+#else
     s.heap_kb = mallinfo2().uordblks / 1024;
+#endif
     s.resident_kb = resident_kb();
     return s;
 }
@@ -58,9 +89,19 @@ constexpr const char* kLineFormat =
 
 std::string memory_line(const MemorySample& s)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, kLineFormat, s.minute, s.live_objects, s.pool_in_use,
-                  s.pool_capacity, s.bullet_blocks, s.heap_kb, s.resident_kb);
+    char text[320];
+    int n = std::snprintf(text, sizeof text, kLineFormat, s.minute, s.live_objects, s.pool_in_use,
+                          s.pool_capacity, s.bullet_blocks, s.heap_kb, s.resident_kb);
+#if GW_ADDRESS_SANITIZER
+    // Mapped less live and free is mostly the quarantine of freed blocks: live bytes flat while
+    // resident memory grows is that quarantine filling, not the game.
+    if (n > 0 && static_cast<size_t>(n) < sizeof text)
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n),
+                      " (sanitizer heap: %zu kB live, %zu kB mapped, %zu kB free)", s.heap_kb,
+                      s.allocator_mapped_kb, s.allocator_free_kb);
+#else
+    (void)n;
+#endif
     return text;
 }
 

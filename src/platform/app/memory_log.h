@@ -21,9 +21,15 @@ struct MemorySample
     size_t bullet_blocks = 0; // blocks the physics library took from the heap
     size_t heap_kb = 0;       // the allocator's bytes in use (0 where it cannot say)
     size_t resident_kb = 0;
+    // Under AddressSanitizer only: what its allocator has mapped and how much of that is free to
+    // hand out (heap_kb is then its live bytes; the rest is mostly its quarantine).
+    size_t allocator_mapped_kb = 0;
+    size_t allocator_free_kb = 0;
 };
 
 size_t resident_kb(); // of this process, 0 where the system cannot say
+// Built with AddressSanitizer: its allocator owns the heap, and the memory line reports on it.
+bool address_sanitizer_build();
 MemorySample sample_memory(const World& world, long minute);
 std::string memory_line(const MemorySample& s);
 std::optional<MemorySample> parse_memory_line(std::string_view line);
