@@ -107,9 +107,10 @@ void World::free_object(Object* o)
         o->copy_plan_ = nullptr;
     }
     o->release_handle();
-    // The lists' room goes back to the shared pools, for whichever copy needs it next.
-    decltype(o->children_)().swap(o->children_);
-    decltype(o->components_)().swap(o->components_);
+    // The lists keep their room for the next object made from this one, which most often needs
+    // as much; one that needs more trades it back to the shared pools then.
+    o->children_.clear();
+    o->components_.clear();
     o->parent_ = nullptr;
     o->dead_ = true;
     --live_objects_;
@@ -308,8 +309,6 @@ void World::wake(Object& root)
 }
 
 // [SECTION] Copies
-namespace
-{
 // How a type's fields are copied: byte runs for the values that are their bytes, a call for the
 // others; and where its references lie, to remap them in the copy.
 struct CopyLayout
@@ -330,6 +329,9 @@ struct CopyLayout
     std::vector<uint32_t> refs; // plain references
     std::vector<Call> remaps;   // lists and records holding references
 };
+
+namespace
+{
 
 uint32_t offset_in(const FieldInfo& f, char* self)
 {
@@ -444,6 +446,7 @@ void World::forget_plan(CopyPlan& plan)
     plan.sources.clear();
 }
 
+// The copy's references are remapped once the whole tree is made: copy_remaps_ says where.
 void World::copy_component(const Component& src, Object& dst)
 {
     const TypeInfo& type = *src.type_;
@@ -465,6 +468,8 @@ void World::copy_component(const Component& src, Object& dst)
         std::memcpy(to + r.offset, from + r.offset, r.size);
     for (const CopyLayout::Call& a : layout.assigns)
         a.type->assign(to + a.offset, from + a.offset);
+    if (!layout.refs.empty() || !layout.remaps.empty())
+        copy_remaps_.push_back({to, &layout});
 }
 
 Object& World::copy_dormant(const Object& original, Object* parent)
@@ -472,6 +477,7 @@ Object& World::copy_dormant(const Object& original, Object* parent)
     CopyPlan& plan = plan_for(original);
     copy_objects_.clear();
     copy_refs_.clear();
+    copy_remaps_.clear();
     copy_quiet_ = true;
     for (const CopyPlan::Node& node : plan.nodes)
     {
@@ -497,21 +503,16 @@ Object& World::copy_dormant(const Object& original, Object* parent)
     }
     // References into the template now reach the copy's own objects and components.
     const Remap remap{&copy_slots_, plan.id, plan.sources.data(), copy_refs_.data()};
-    for (Object* o : copy_objects_)
-        for (Component* c : o->components_)
+    for (const auto& [self, layout] : copy_remaps_)
+    {
+        for (uint32_t at : layout->refs)
         {
-            const CopyLayout& layout = copy_layout(*c->type_, *c);
-            if (layout.refs.empty() && layout.remaps.empty())
-                continue;
-            auto* self = static_cast<char*>(c->type_->self(c));
-            for (uint32_t at : layout.refs)
-            {
-                auto* r = reinterpret_cast<RawRef*>(self + at);
-                *r = remap(*r);
-            }
-            for (const CopyLayout::Call& m : layout.remaps)
-                m.type->remap(self + m.offset, remap);
+            auto* r = reinterpret_cast<RawRef*>(self + at);
+            *r = remap(*r);
         }
+        for (const CopyLayout::Call& m : layout->remaps)
+            m.type->remap(self + m.offset, remap);
+    }
     if (&plan == plans_[0].get())
         forget_plan(plan);
     return *copy_objects_.front();

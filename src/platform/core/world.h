@@ -35,6 +35,8 @@ public:
     virtual void after_scene_load() {}
 };
 
+struct CopyLayout;
+
 // How to copy one template: its objects in creation order (each before its components, a parent
 // before its children), built at its first copy and again after any template changes shape.
 struct CopyPlan
@@ -268,6 +270,7 @@ private:
     // The copy being made, in creation order: objects and the handles of every slot.
     std::vector<Object*> copy_objects_;
     std::vector<RawRef> copy_refs_;
+    std::vector<std::pair<char*, const CopyLayout*>> copy_remaps_; // components holding references
     bool copy_quiet_ = false; // no type of the copy has awake or enable hooks
 };
 
