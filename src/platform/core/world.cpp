@@ -338,13 +338,16 @@ uint32_t offset_in(const FieldInfo& f, char* self)
     return static_cast<uint32_t>(static_cast<char*>(f.address(self)) - self);
 }
 
-// Offsets do not depend on the object: any component of the type shows them.
+// Offsets do not depend on the object: any component of the type shows them. Each layout stays
+// where it was made: a copy holds on to its layouts while it meets types not seen before.
 const CopyLayout& copy_layout(const TypeInfo& type, const Component& sample)
 {
-    static std::vector<CopyLayout> layouts;
+    static std::vector<std::unique_ptr<CopyLayout>> layouts;
     if (type.index >= layouts.size())
         layouts.resize(type.index + 1);
-    CopyLayout& l = layouts[type.index];
+    if (!layouts[type.index])
+        layouts[type.index] = std::make_unique<CopyLayout>();
+    CopyLayout& l = *layouts[type.index];
     if (l.built)
         return l;
     l.built = true;
