@@ -23,7 +23,8 @@ struct Records
 {
     nlohmann::json states = nlohmann::json::array();
     std::optional<RunFigures> last_run;
-    std::optional<int> waves; // absent while no spawner has run
+    std::optional<int> waves;    // absent while no spawner has run
+    std::optional<int> xp_level; // absent while no experience bar has run
     nlohmann::json runs = nlohmann::json::array();
 };
 
@@ -52,6 +53,8 @@ nlohmann::json to_json(const RunFigures& run)
                         {"playerHealth", run.playerHealth}};
     if (records().waves)
         j["waves"] = *records().waves;
+    if (records().xp_level)
+        j["xpLevel"] = *records().xp_level;
     return j;
 }
 
@@ -122,6 +125,11 @@ nlohmann::json runs_json()
 void record_waves(int waves)
 {
     records().waves = waves;
+}
+
+void record_xp_level(int level)
+{
+    records().xp_level = level;
 }
 
 void clear_flow_records()

@@ -35,6 +35,8 @@ struct RunEnd
 void record_run_end(const RunEnd& run);
 // Called by the wave spawner with the number of waves it has built in this run scene.
 void record_waves(int waves);
+// Called by the experience bar with the level it shows (the first level is 1).
+void record_xp_level(int level);
 // The report's name of a weapon number and of an FL power number.
 std::string weapon_name(int weapon);
 std::string fl_power_name(int fl_power);

@@ -1,5 +1,6 @@
 #include "progression/xp_manager.h"
 
+#include "flow/flow_report.h"
 #include "flow/game_manager.h"
 #include "flow/slow_motion_manager.h"
 #include "platform/core/format.h"
@@ -148,6 +149,7 @@ void XpManager::SetXpSlider()
     const std::string level = platform::format_int(currentLevel + 1);
     set_text(levelText, level);
     set_text(levelTextBatch, level);
+    record_xp_level(currentLevel + 1);
     set_text(xpCount, platform::format_int(currentLevelXpCount) + "/" + platform::format_int(full));
 }
 } // namespace game

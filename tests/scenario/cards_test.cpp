@@ -80,6 +80,7 @@ TEST(Cards, AFullBarPausesTheRunUntilACardIsPressed)
     ASSERT_FALSE(bar.empty());
     EXPECT_EQ(bar.back()["value"], 1);
     EXPECT_EQ(bar.back()["frame"], 560);
+    EXPECT_EQ(rep["run"]["xpLevel"], 2) << "the report names the level the bar shows";
 
     // The FL bomb's cool-down only ever counts down: the tap's lift fired no bomb.
     float previous = 1e9f;
