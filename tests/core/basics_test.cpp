@@ -95,6 +95,47 @@ TEST(Objects, HierarchyActiveFlagsAndLookups)
     EXPECT_EQ(w.world.find_with_tag("MainCamera"), &cam);
 }
 
+// A kind several types share comes back in the order its components joined the scene, whatever
+// their types; disabled, inactive and destroyed ones are left out, copies and late additions join.
+TEST(Objects, LookUpsByKindKeepTheSceneOrderAcrossTypes)
+{
+    HeadlessWorld w;
+    Object& a = w.world.create_object("A");
+    Object& b = w.world.create_object("B");
+    Component* a_plain = a.add_component<coretest::Plain>();
+    Component* b_rec = b.add_component<coretest::Recorder>();
+    Component* a_rec = a.add_component<coretest::Recorder>();
+    Object& tpl = w.world.create_template("T");
+    tpl.add_component<coretest::Needy>(); // templates are never found
+    Object& copy = w.world.instantiate(tpl);
+    Component* b_plain = b.add_component<coretest::Plain>();
+    auto names = [&] {
+        std::vector<Component*> found;
+        w.world.find_objects_of_type(found);
+        std::string s;
+        for (Component* c : found)
+            s += c->object().name + ":" + c->type().name + " ";
+        return s;
+    };
+    EXPECT_EQ(names(), "A:Plain B:Recorder A:Recorder T(Clone):Needy B:Plain ");
+    EXPECT_EQ(w.world.find_object_of_type<Component>(), a_plain);
+
+    a_plain->set_enabled(false);
+    EXPECT_EQ(w.world.find_object_of_type<Component>(), b_rec);
+    b.set_active(false);
+    EXPECT_EQ(names(), "A:Recorder T(Clone):Needy ");
+    b.set_active(true);
+    w.world.destroy(*a_rec);
+    w.world.destroy(copy);
+    EXPECT_EQ(names(), "B:Recorder A:Recorder T(Clone):Needy B:Plain "); // until the frame ends
+    w.step();
+    EXPECT_EQ(names(), "B:Recorder B:Plain ");
+    std::vector<coretest::Plain*> plains;
+    w.world.find_objects_of_type(plains);
+    ASSERT_EQ(plains.size(), 1u);
+    EXPECT_EQ(plains[0], b_plain);
+}
+
 TEST(Random, IntegerRangeNeverYieldsItsTopAndSeedsRepeat)
 {
     Random r(42);

@@ -110,6 +110,9 @@ private:
     bool enable_notified_ = false; // on_enable ran and on_disable has not
     bool invoked_ = false;         // has had a delayed call queued at some time
     bool copied_ = false; // made by copying another: its fields' storage goes to the next copy
+    // When it joined the live scene, in World::components_ order: look-ups by kind that read
+    // several types' lists put their finds back in that order.
+    uint32_t joined_ = 0;
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

@@ -799,13 +799,18 @@ template <class T> struct TypeSlot
 // a kind run every frame (renderers, lights, canvases).
 template <class T> bool is_kind_of(const Component& c)
 {
-    static std::vector<signed char> verdict;
-    size_t i = c.type().index;
-    if (i >= verdict.size())
-        verdict.resize(all_types().size() > i ? all_types().size() : i + 1, -1);
-    if (verdict[i] < 0)
-        verdict[i] = dynamic_cast<const T*>(&c) ? 1 : 0;
-    return verdict[i] == 1;
+    if constexpr (std::is_same_v<T, Component>)
+        return true; // every component, whatever its type
+    else
+    {
+        static std::vector<signed char> verdict;
+        size_t i = c.type().index;
+        if (i >= verdict.size())
+            verdict.resize(all_types().size() > i ? all_types().size() : i + 1, -1);
+        if (verdict[i] < 0)
+            verdict[i] = dynamic_cast<const T*>(&c) ? 1 : 0;
+        return verdict[i] == 1;
+    }
 }
 
 template <class T> const TypeInfo& type_of()

@@ -167,8 +167,7 @@ Component* World::add_component(Object& o, const TypeInfo& type)
     Component* c = new_component(o, type);
     if (o.live_)
     {
-        components_.push_back(c);
-        join_hook_lists(c);
+        join_live(c);
         if (o.active_in_hierarchy_)
         {
             awake_component(*c);
@@ -226,6 +225,30 @@ void World::set_component_enabled(Component& c, bool enabled)
         disable_component(c);
 }
 
+void World::join_live(Component* c)
+{
+    if (joins_ == UINT32_MAX)
+        renumber_joins();
+    c->joined_ = ++joins_;
+    components_.push_back(c);
+    const size_t type = c->type_->index;
+    if (by_type_.size() <= type)
+    {
+        by_type_.resize(type + 1);
+        type_has_dead_.resize(type + 1);
+    }
+    by_type_[type].push_back(c);
+    join_hook_lists(c);
+}
+
+// After four billion joins the count starts again from the scene's present order.
+void World::renumber_joins()
+{
+    joins_ = 0;
+    for (Component* c : components_)
+        c->joined_ = ++joins_;
+}
+
 void World::join_hook_lists(Component* c)
 {
     const uint32_t bits[3] = {kHookFixedUpdate, kHookUpdate, kHookLateUpdate};
@@ -243,10 +266,7 @@ void World::set_live(Object& o, bool live)
     if (live)
         for (Component* c : o.components_)
             if (!c->run_.dead)
-            {
-                components_.push_back(c);
-                join_hook_lists(c);
-            }
+                join_live(c);
     for (Object* child : o.children_)
         set_live(*child, live);
 }
@@ -544,10 +564,7 @@ void World::wake_copy(Object& root)
     {
         o->live_ = true;
         for (Component* c : o->components_)
-        {
-            components_.push_back(c);
-            join_hook_lists(c);
-        }
+            join_live(c);
         if (!o->active_self_ || (o->parent_ && !o->parent_->active_in_hierarchy_))
             continue;
         o->active_in_hierarchy_ = true;
@@ -657,6 +674,12 @@ void World::end_component(Component& c)
     if (c.invoked_) // else there is nothing to look for in the whole queue
         cancel_invoke(c);
     c.run_.dead = true;
+    const size_t type = c.type_->index;
+    if (type < type_has_dead_.size() && !type_has_dead_[type])
+    {
+        type_has_dead_[type] = true;
+        dead_types_.push_back(static_cast<uint32_t>(type));
+    }
     c.release_handle();
 }
 
@@ -793,6 +816,12 @@ void World::compact_components()
                          pending_start_.end());
     for (HookList& list : hook_lists_)
         std::erase_if(list.components, [](Component* c) { return c->run_.dead; });
+    for (uint32_t type : dead_types_)
+    {
+        std::erase_if(by_type_[type], dead);
+        type_has_dead_[type] = false;
+    }
+    dead_types_.clear();
     // In place and in order (std::stable_partition would take a buffer from the heap).
     size_t kept = 0;
     for (size_t i = 0; i < components_.size(); ++i)
@@ -925,6 +954,9 @@ void World::reserve_for_busier_scenes()
     size_t handles = 2 * HandleTable::slot_count();
     HandleTable::reserve(handles);
     components_.reserve(2 * components_.size());
+    for (std::vector<Component*>& list : by_type_)
+        list.reserve(2 * list.size());
+    dead_types_.reserve(by_type_.size());
     for (HookList& list : hook_lists_)
         list.components.reserve(2 * list.components.size());
     object_pool_.reserve(2 * (object_pool_.size() + live_objects_));

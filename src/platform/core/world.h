@@ -12,6 +12,7 @@
 #include "platform/core/time.h"
 #include "platform/core/timer_queue.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -221,6 +222,18 @@ private:
     uint64_t objects_made_ = 0;
 
     std::vector<Component*> components_; // creation order; dead ones compacted at frame end
+    // components_ split by exact type (TypeInfo::index), each in the same order: look-ups by kind
+    // read only the lists of the types that are of that kind.
+    std::vector<std::vector<Component*>> by_type_;
+    std::vector<uint32_t> dead_types_; // types with a component ended since the last compaction
+    std::vector<bool> type_has_dead_;
+    uint32_t joins_ = 0; // Component::joined_ of the last component to join
+    void join_live(Component* c);
+    void renumber_joins();
+    static bool found_by_type(const Component& c)
+    {
+        return !c.run_.dead && c.run_.enabled && c.object_->active_in_hierarchy();
+    }
     // Per-hook call lists, in creation order: only components whose type overrides the hook.
     HookList hook_lists_[3];
     void join_hook_lists(Component* c);
@@ -277,19 +290,43 @@ private:
 // [SECTION] Templates
 template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
 {
-    for (Component* c : components_)
-        if (!c->run_.dead && c->run_.enabled && c->object_->active_in_hierarchy() &&
-            is_kind_of<T>(*c))
-            out.push_back(static_cast<T*>(c));
+    const size_t first = out.size();
+    int lists = 0;
+    for (const std::vector<Component*>& list : by_type_)
+    {
+        if (list.empty() || !is_kind_of<T>(*list.front()))
+            continue;
+        ++lists;
+        for (Component* c : list)
+            if (found_by_type(*c))
+                out.push_back(static_cast<T*>(c));
+    }
+    // Finds of several types go back into the order they joined the scene in (sorting in place
+    // takes nothing from the heap).
+    if (lists > 1)
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [](const T* a, const T* b) {
+                      return static_cast<const Component*>(a)->joined_ <
+                             static_cast<const Component*>(b)->joined_;
+                  });
 }
 
 template <class T> T* World::find_object_of_type() const
 {
-    for (Component* c : components_)
-        if (!c->run_.dead && c->run_.enabled && c->object_->active_in_hierarchy() &&
-            is_kind_of<T>(*c))
-            return static_cast<T*>(c);
-    return nullptr;
+    Component* best = nullptr;
+    for (const std::vector<Component*>& list : by_type_)
+    {
+        if (list.empty() || !is_kind_of<T>(*list.front()))
+            continue;
+        for (Component* c : list)
+            if (found_by_type(*c))
+            {
+                if (!best || c->joined_ < best->joined_)
+                    best = c;
+                break;
+            }
+    }
+    return static_cast<T*>(best);
 }
 
 template <class S> S* World::find_subsystem() const
