@@ -564,3 +564,39 @@ TEST(Physics, QueriesBetweenStepsSeeChildCollidersMovedOrScaledSinceTheLastQuery
     part.transform().set_local_scale({3, 1, 1}); // now reaches from 1.5 to 4.5
     EXPECT_TRUE(hits_at(4.2f));
 }
+
+// Only what moved since the last query is looked at: a write to an ancestor without any physics
+// of its own must still carry the static collider and the body far below it, query after query.
+TEST(Physics, QueriesBetweenStepsSeeCollidersMovedByAnAncestorWithoutPhysics)
+{
+    PhysicsScene s;
+    Object& root = s.object("Root", {0, 0, 10});
+    Object& mid = s.object("Mid", {0, 0, 0}, &root);
+    Object& wall = s.object("Wall", {0, 0, 0}, &mid);
+    s.box(wall, {1, 1, 1});
+    Object& crate = s.object("Crate", {0, 0, 0}, &mid);
+    crate.transform().set_local_position({0, 5, 0});
+    s.body(crate).useGravity = false; // a dynamic body jumps to its written pose
+    s.box(crate, {1, 1, 1});
+    s.steps(1);
+    auto hit_at = [&](float x, float y) -> std::string {
+        auto hit = s.physics.raycast({x, y, 0}, {0, 0, 1}, 20);
+        return hit ? hit->collider->object().name : "";
+    };
+    EXPECT_EQ(hit_at(0, 0), "Wall");
+    EXPECT_EQ(hit_at(0, 5), "Crate");
+    for (float x : {3.0f, 6.0f, -2.0f}) // no step between the queries
+    {
+        SCOPED_TRACE(x);
+        root.transform().set_position({x, 0, 10});
+        EXPECT_EQ(hit_at(0, 0), x == 0 ? "Wall" : "");
+        EXPECT_EQ(hit_at(x, 0), "Wall");
+        EXPECT_EQ(hit_at(x, 5), "Crate");
+    }
+    mid.set_active(false);
+    root.transform().set_position({8, 0, 10}); // moved while out of the world
+    EXPECT_EQ(hit_at(8, 0), "");
+    mid.set_active(true);
+    EXPECT_EQ(hit_at(8, 0), "Wall");
+    EXPECT_EQ(hit_at(8, 5), "Crate");
+}

@@ -65,6 +65,7 @@ public:
 
 private:
     friend class World;
+    friend class Transform;
     explicit Object(World& world) : transform_(*this), world_(&world) {}
     ~Object() = default;
 
@@ -81,6 +82,7 @@ private:
     bool template_ = false;
     bool live_ = false; // part of the running scene (not a template, not being built)
     bool dead_ = false;
+    bool pose_logged_ = false;      // in the world's list of moved objects
     CopyPlan* copy_plan_ = nullptr; // a template's, made when it is first copied
 };
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/transform.h"
 
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,6 +15,9 @@ uint64_t g_pose_clock = 1; // one clock for every transform, so versions compare
 void Transform::touched()
 {
     version_ = ++g_pose_clock;
+    // Objects being built join the scene whole: whoever keeps poses reads them then.
+    if (!owner_->pose_logged_ && owner_->live_)
+        owner_->world_->pose_written(*owner_);
 }
 
 uint64_t Transform::pose_clock()

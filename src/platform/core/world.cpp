@@ -135,6 +135,20 @@ Object& World::create_template(std::string_view name)
     return *o;
 }
 
+void World::take_moved(std::vector<Object*>& out)
+{
+    out.clear();
+    out.swap(moved_);
+    size_t kept = 0;
+    for (Object* o : out)
+    {
+        o->pose_logged_ = false;
+        if (!o->dead_)
+            out[kept++] = o;
+    }
+    out.resize(kept);
+}
+
 Object* World::find_template(std::string_view name) const
 {
     for (Object* o : template_holder_->children_)

@@ -109,6 +109,14 @@ public:
     const Pool<Object>& object_blocks() const { return object_blocks_; } // live and kept objects
     uint64_t objects_made() const { return objects_made_; } // ever, templates and copies included
 
+    // [SECTION] Moved objects
+    // While on, each live object whose own pose is written is listed, once until taken: a room that
+    // keeps copies of poses (physics) looks at those and what lies below them, not at everything.
+    void log_moves(bool on) { logging_moves_ = on; }
+    // The objects listed since the last take, destroyed ones left out; `out` is emptied first and
+    // its room becomes the next list's.
+    void take_moved(std::vector<Object*>& out);
+
     // [SECTION] Templates (prefabs): inactive, never awake, outlive scenes.
     Object& create_template(std::string_view name);
     Object* find_template(std::string_view name) const;
@@ -162,7 +170,15 @@ private:
     friend class Object;
     friend class Component;
     friend class Scheduler;
+    friend class Transform;
 
+    void pose_written(Object& o)
+    {
+        if (!logging_moves_)
+            return;
+        o.pose_logged_ = true;
+        moved_.push_back(&o);
+    }
     Object* new_object(std::string_view name, Object* parent, bool live);
     void free_object(Object* o);
     Component* new_component(Object& o, const TypeInfo& type);
@@ -240,6 +256,8 @@ private:
     std::vector<Object*> freed_objects_; // back to the pool once roots_ is compacted
     // By type index, then by the type's kept field: storage of destroyed copies' fields.
     std::vector<std::vector<std::unique_ptr<FieldSpares>>> field_spares_;
+    bool logging_moves_ = false;
+    std::vector<Object*> moved_;
     bool tearing_down_ = false;
     bool roots_dirty_ = false;
     std::vector<Component*> pending_start_;

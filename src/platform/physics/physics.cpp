@@ -38,6 +38,8 @@ struct BodyEntry
     int constraints = 0;
     std::vector<ColliderEntry*> parts;
     bool parts_moved = false; // listed in Physics::parts_moved_
+    bool queued = false;      // listed in Physics::moved_bodies_
+    uint64_t order = 0;       // when it was made: bodies_ keeps this order
 };
 
 struct ColliderEntry
@@ -52,6 +54,8 @@ struct ColliderEntry
     uint64_t scale_version = 0; // the transform version at which sig.scale was read
     vec3 rel_position{0, 0, 0}; // as a part: pose relative to the owner when built
     quat rel_rotation{1, 0, 0, 0};
+    bool queued = false; // listed in Physics::moved_colliders_
+    uint64_t order = 0;  // when it was made: colliders_ keeps this order
 };
 
 struct JointEntry
@@ -91,6 +95,7 @@ int depth_of(const Object& o)
 
 Physics::Physics(World& world) : scene_(&world), world_(world.time().fixed_delta_time())
 {
+    scene_->log_moves(true);
     world_.set_layers(world.services().layers());
 }
 
@@ -124,6 +129,7 @@ void Physics::add(Rigidbody& rb)
         return;
     auto e = body_pool_.make();
     e->rb = &rb;
+    e->order = ++entries_made_;
     rb.entry_ = e.get();
     bodies_.push_back(std::move(e));
     // Colliders below it may now belong to it rather than to a body further up, or to none.
@@ -151,6 +157,7 @@ void Physics::add(Collider& c)
         return;
     auto e = collider_pool_.make();
     e->collider = &c;
+    e->order = ++entries_made_;
     e->part_id = world_.new_part_id();
     c.entry_ = e.get();
     colliders_.push_back(std::move(e));
@@ -458,6 +465,8 @@ void Physics::sync_structure()
 void Physics::free_dead()
 {
     dead_entries_ = false;
+    recheck_.clear(); // the next look goes through every entry's pose again
+    full_look_ = true;
     std::erase_if(bodies_, [](const auto& b) { return !b->rb; });
     std::erase_if(colliders_, [](const auto& c) { return !c->collider; });
     std::erase_if(joints_, [](const auto& j) { return !j->joint; });
@@ -492,99 +501,178 @@ void Physics::sync_params(BodyEntry& b)
 }
 
 // Transforms written by gameplay move their bodies: dynamic ones jump there keeping their
-// velocities, kinematic ones glide there during the step, static colliders jump. Between steps
-// (queries) only poses matter, and only when some transform was written since the last look.
+// velocities, kinematic ones glide there during the step, static colliders jump. A step looks at
+// every body; between steps (queries) only poses matter, and only those of the objects written
+// since the last look and of what lies below them.
 void Physics::sync_poses(bool step)
 {
     bool poses_changed = Transform::pose_clock() != pose_clock_;
     if (!step && !poses_changed)
         return;
-    for (auto& e : bodies_)
+    scene_->take_moved(moved_objects_);
+    if (step || full_look_)
     {
-        BodyEntry& b = *e;
-        if (!b.rb || !b.id)
-            continue;
-        Rigidbody& rb = *b.rb;
-        Transform& t = rb.transform();
-        if (step)
-            sync_params(b);
-        if (step && (rb.move_position_ || rb.move_rotation_))
-        {
-            vec3 p = rb.move_position_.value_or(world_.position(b.id));
-            quat q = rb.move_rotation_.value_or(world_.rotation(b.id));
-            rb.move_position_.reset();
-            rb.move_rotation_.reset();
-            world_.move_kinematic(b.id, p, q);
-            b.write_back = b.kinematic;
-        }
-        else if (poses_changed)
-        {
-            uint64_t v = t.version();
-            if (v != b.synced_version)
-            {
-                b.synced_version = v;
-                world_.move_kinematic(b.id, t.position(), t.rotation());
-            }
-        }
+        full_look_ = false;
+        recheck_.clear();
+        for (auto& e : bodies_)
+            sync_body_pose(*e, step, poses_changed);
+        if (poses_changed)
+            for (auto& e : colliders_)
+                sync_collider_pose(*e);
     }
-    if (!poses_changed)
-        return;
-    for (auto& e : colliders_)
+    else
     {
-        ColliderEntry& c = *e;
-        if (!c.collider)
-            continue;
-        // The world scale is the costly part of the signature; it can only have changed with
-        // the transform's version.
-        const uint64_t v = c.collider->transform().version();
-        ColliderSig now = c.sig;
-        now.shape = c.collider->shape();
-        now.center = c.collider->center;
-        now.trigger = c.collider->isTrigger;
-        now.layer = c.collider->object().layer;
-        if (v != c.scale_version)
-        {
-            now.scale = c.collider->transform().lossy_scale();
-            c.scale_version = v;
-        }
-        if (c.dirty || !(now == c.sig))
-        {
-            c.dirty = true;
-            structure_dirty_ = true;
-            continue;
-        }
-        if (c.own)
-        {
-            if (v != c.synced_version)
-            {
-                c.synced_version = v;
-                world_.move_kinematic(c.own, collider_position(*c.collider),
-                                      c.collider->transform().rotation());
-            }
-        }
-        else if (c.owner && c.owner->rb && &c.collider->object() != &c.owner->rb->object())
-        {
-            // A version covers the collider's whole chain, its body's object included: unchanged,
-            // the collider cannot have moved within its body. Queries between writes (a vehicle
-            // reading each wheel's pose) then cost nothing for every other body's parts.
-            if (v == c.synced_version || c.owner->parts_moved)
-                continue;
-            c.synced_version = v;
-            vec3 p;
-            quat q;
-            relative_pose(*c.collider, *c.owner->rb, p, q);
-            if ((glm::length(p - c.rel_position) > 1e-4f ||
-                 angle_between(q, c.rel_rotation) > 0.01f) &&
-                !c.owner->parts_moved)
-            {
-                c.owner->parts_moved = true; // a child collider moved within its body
-                structure_dirty_ = true;
-            }
-        }
+        collect_moved();
+        for (BodyEntry* b : moved_bodies_)
+            sync_body_pose(*b, false, true);
+        for (ColliderEntry* c : moved_colliders_)
+            sync_collider_pose(*c);
     }
     if (structure_dirty_)
         sync_structure();
     pose_clock_ = Transform::pose_clock();
+}
+
+// The entries on the moved objects and below them, each once, in the order of bodies_ and
+// colliders_ (their creation order), which is the order a look at every entry takes.
+void Physics::collect_moved()
+{
+    moved_bodies_.clear();
+    moved_colliders_.clear();
+    walk_.clear();
+    for (Object* o : moved_objects_)
+        if (o->active_in_hierarchy())
+            walk_.push_back(o);
+    while (!walk_.empty())
+    {
+        Object* o = walk_.back();
+        walk_.pop_back();
+        for (Component* c : o->components())
+        {
+            if (&c->type() == &type_of<Rigidbody>())
+            {
+                BodyEntry* b = static_cast<Rigidbody*>(c)->entry_;
+                if (b && !b->queued)
+                {
+                    b->queued = true;
+                    moved_bodies_.push_back(b);
+                }
+            }
+            else if (is_kind_of<Collider>(*c))
+            {
+                ColliderEntry* e = static_cast<Collider*>(c)->entry_;
+                if (e && !e->queued)
+                {
+                    e->queued = true;
+                    moved_colliders_.push_back(e);
+                }
+            }
+        }
+        for (Object* child : o->children())
+            if (child->active_in_hierarchy())
+                walk_.push_back(child);
+    }
+    std::sort(moved_bodies_.begin(), moved_bodies_.end(),
+              [](const BodyEntry* a, const BodyEntry* b) { return a->order < b->order; });
+    for (ColliderEntry* e : recheck_)
+        if (e->collider && !e->queued)
+        {
+            e->queued = true;
+            moved_colliders_.push_back(e);
+        }
+    recheck_.clear();
+    std::sort(moved_colliders_.begin(), moved_colliders_.end(),
+              [](const ColliderEntry* a, const ColliderEntry* b) { return a->order < b->order; });
+    for (BodyEntry* b : moved_bodies_)
+        b->queued = false;
+    for (ColliderEntry* c : moved_colliders_)
+        c->queued = false;
+}
+
+void Physics::sync_body_pose(BodyEntry& b, bool step, bool poses_changed)
+{
+    if (!b.rb || !b.id)
+        return;
+    Rigidbody& rb = *b.rb;
+    Transform& t = rb.transform();
+    if (step)
+        sync_params(b);
+    if (step && (rb.move_position_ || rb.move_rotation_))
+    {
+        vec3 p = rb.move_position_.value_or(world_.position(b.id));
+        quat q = rb.move_rotation_.value_or(world_.rotation(b.id));
+        rb.move_position_.reset();
+        rb.move_rotation_.reset();
+        world_.move_kinematic(b.id, p, q);
+        b.write_back = b.kinematic;
+    }
+    else if (poses_changed)
+    {
+        uint64_t v = t.version();
+        if (v != b.synced_version)
+        {
+            b.synced_version = v;
+            world_.move_kinematic(b.id, t.position(), t.rotation());
+        }
+    }
+}
+
+void Physics::sync_collider_pose(ColliderEntry& c)
+{
+    if (!c.collider)
+        return;
+    // The world scale is the costly part of the signature; it can only have changed with the
+    // transform's version.
+    const uint64_t v = c.collider->transform().version();
+    ColliderSig now = c.sig;
+    now.shape = c.collider->shape();
+    now.center = c.collider->center;
+    now.trigger = c.collider->isTrigger;
+    now.layer = c.collider->object().layer;
+    if (v != c.scale_version)
+    {
+        now.scale = c.collider->transform().lossy_scale();
+        c.scale_version = v;
+    }
+    if (c.dirty || !(now == c.sig))
+    {
+        c.dirty = true;
+        structure_dirty_ = true;
+        return;
+    }
+    if (c.own)
+    {
+        if (v != c.synced_version)
+        {
+            c.synced_version = v;
+            world_.move_kinematic(c.own, collider_position(*c.collider),
+                                  c.collider->transform().rotation());
+        }
+    }
+    else if (c.owner && c.owner->rb && &c.collider->object() != &c.owner->rb->object())
+    {
+        // A version covers the collider's whole chain, its body's object included: unchanged,
+        // the collider cannot have moved within its body. Queries between writes (a vehicle
+        // reading each wheel's pose) then cost nothing for every other body's parts.
+        if (v == c.synced_version)
+            return;
+        if (c.owner->parts_moved)
+        {
+            // Its body's parts are moved anew below, but the next look checks it again, as
+            // a look at every entry would.
+            recheck_.push_back(&c);
+            return;
+        }
+        c.synced_version = v;
+        vec3 p;
+        quat q;
+        relative_pose(*c.collider, *c.owner->rb, p, q);
+        if (glm::length(p - c.rel_position) > 1e-4f || angle_between(q, c.rel_rotation) > 0.01f)
+        {
+            c.owner->parts_moved = true; // a child collider moved within its body
+            structure_dirty_ = true;
+        }
+    }
 }
 
 // [SECTION] Step and write-back

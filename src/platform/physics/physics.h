@@ -101,6 +101,9 @@ private:
     void sync_structure();
     void sync_params(BodyEntry& b);
     void sync_poses(bool step);
+    void collect_moved();
+    void sync_body_pose(BodyEntry& b, bool step, bool poses_changed);
+    void sync_collider_pose(ColliderEntry& c);
     void write_back();
     void deliver(const Touch& t);
     void rebuild_body(BodyEntry& b, std::span<ColliderEntry* const> parts);
@@ -129,6 +132,14 @@ private:
     int delivering_ = 0;
     std::vector<CollisionContact> contacts_;
     std::vector<BodyEntry*> moved_;
+    uint64_t entries_made_ = 0;
+    std::vector<Object*> moved_objects_; // written since the last look, from the world
+    std::vector<Object*> walk_;          // scratch of collect_moved
+    std::vector<BodyEntry*> moved_bodies_;
+    std::vector<ColliderEntry*> moved_colliders_;
+    bool full_look_ = false;
+    std::vector<ColliderEntry*>
+        recheck_; // parts whose body moved its parts before they were looked at
     struct DepthOrder
     {
         int depth;
