@@ -206,6 +206,77 @@ TEST(Routine, RoutineThatDeactivatesItsOwnObjectEndsCleanly)
     EXPECT_FALSE(h);
 }
 
+// Routines due at one moment resume in the order their waits began, whether they began before the
+// pass (in an update), during it (a routine started by a resumed one) or in an earlier frame.
+TEST(Routine, ResumeInTheOrderTheirWaitsBegan)
+{
+    HeadlessWorld w;
+    auto* r = w.world.create_object("O").add_component<coretest::Recorder>();
+    std::string order;
+    auto ticker = [](std::string& log, char name) -> Routine {
+        for (;;)
+        {
+            co_await next_frame();
+            log += name;
+        }
+    };
+    auto starter = [](coretest::Recorder& owner, std::string& log, auto& make) -> Routine {
+        co_await next_frame();
+        log += 'A';
+        owner.start_routine(make(log, 'D')); // its wait begins during the pass
+        for (;;)
+        {
+            co_await next_frame();
+            log += 'A';
+        }
+    };
+    r->start_routine(starter(*r, order, ticker));
+    w.world.before_input_sample = [&] {
+        if (w.world.time().frame_count() == 1)
+            r->start_routine(ticker(order, 'B')); // begins in frame 1, before its pass
+    };
+    w.step(3);
+    EXPECT_EQ(order, "A"
+                     "DAB"
+                     "DAB");
+}
+
+// The resuming routine is tracked through nested starts: each wait is filed for the routine that
+// made it, and a routine stopped while it runs is gone at once and released when it suspends.
+TEST(Routine, StartedAndStoppedFromInsideARoutine)
+{
+    HeadlessWorld w;
+    auto* r = w.world.create_object("O").add_component<coretest::Recorder>();
+    Probe inner, outer;
+    auto waits_for_started = [](coretest::Recorder& owner, Probe& in, Probe& out) -> Routine {
+        RoutineHandle h = owner.start_routine(wait_then_count(wait_seconds(0.05f), in));
+        ++out.steps;
+        co_await h;
+        out.finished = true;
+    };
+    r->start_routine(waits_for_started(*r, inner, outer));
+    EXPECT_EQ(inner.steps, 1);
+    EXPECT_EQ(outer.steps, 1);
+    EXPECT_EQ(frames_until_done(w, outer), 3); // 0.05 s at 1/60 s frames
+    EXPECT_TRUE(inner.finished);
+
+    int after = 0;
+    RoutineHandle self;
+    auto stops_itself = [](RoutineHandle& me, int& count) -> Routine {
+        co_await next_frame();
+        me.stop();
+        count += me ? 100 : 1; // already none
+        co_await next_frame();
+        ++count;
+    };
+    self = r->start_routine(stops_itself(self, after));
+    const size_t live = w.world.scheduler().live_count();
+    w.step(3);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(self);
+    EXPECT_EQ(w.world.scheduler().live_count(), live - 1);
+}
+
 TEST(Invoke, DelayedCallsByNameUseScaledTime)
 {
     HeadlessWorld w;

@@ -5,25 +5,31 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 
 namespace platform
 {
 class Component;
 class Scheduler;
-enum class WaitKind : uint8_t;
+enum class WaitKind : uint8_t
+{
+    None,
+    NextFrame,
+    Seconds,
+    RealSeconds,
+    EndOfFrame,
+    PhysicsStep,
+    Routine
+};
 
 class Routine
 {
 public:
+    // The promise holds only the wait the body asked for; the scheduler files it once the body
+    // has suspended. Who runs the routine, its id and any error are known to the scheduler while
+    // it resumes it, so the frame, read at every resume, stays one cache line for a small body.
     struct promise_type
     {
-        Scheduler* scheduler = nullptr;
-        uint32_t id = 0; // slot in the scheduler
-        uint32_t generation = 0;
-        std::exception_ptr error;
-        // What the routine waits for. When the wait began and for what are kept in the
-        // scheduler's lists, so that a frame stays small and is not touched before it is due.
+        float amount = 0; // seconds, for the timed waits
         WaitKind wait{};
 
         Routine get_return_object()
@@ -33,7 +39,7 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { error = std::current_exception(); }
+        void unhandled_exception(); // hands the error to the scheduler resuming the routine
 
         // Coroutine frames come from size-class free lists: a steady game starts routines
         // every frame and should not reach the heap for them.
@@ -88,23 +94,16 @@ private:
     uint32_t generation_ = 0;
 };
 
-enum class WaitKind : uint8_t
-{
-    None,
-    NextFrame,
-    Seconds,
-    RealSeconds,
-    EndOfFrame,
-    PhysicsStep,
-    Routine
-};
-
 struct WaitAwaiter
 {
     WaitKind kind;
     float amount = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    void await_suspend(Routine::Handle h) const noexcept
+    {
+        h.promise().wait = kind;
+        h.promise().amount = amount;
+    }
     void await_resume() const noexcept {}
 };
 

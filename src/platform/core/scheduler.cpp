@@ -16,13 +16,14 @@ namespace platform
 namespace
 {
 constexpr double kWaitTolerance = 1e-6; // seconds; far below any frame
-constexpr size_t kClassSize = 64;
-constexpr size_t kClasses = 32; // frames up to 2 KiB are pooled, larger go to the heap
+constexpr size_t kClassSize = 64;       // a cache line: a small frame is read with one line
+constexpr size_t kClasses = 32;         // frames up to 2 KiB are pooled, larger go to the heap
 
 template <size_t... I>
 std::array<BlockPool, sizeof...(I)> make_frame_pools(std::index_sequence<I...>)
 {
-    return {BlockPool(I * kClassSize, alignof(std::max_align_t))...};
+    // Blocks start on a line, so that a frame of one class size spans no more lines than it must.
+    return {BlockPool(I * kClassSize, kClassSize)...};
 }
 // Class c holds frames of up to c * 64 bytes; class 0 is never used.
 std::array<BlockPool, kClasses>& frame_pools()
@@ -65,6 +66,11 @@ void Routine::promise_type::operator delete(void* p, std::size_t size)
 }
 
 // [SECTION] Handles and awaiters
+void Routine::promise_type::unhandled_exception()
+{
+    Scheduler::fail(std::current_exception());
+}
+
 bool RoutineHandle::alive() const
 {
     return scheduler_ && scheduler_->alive(id_, generation_);
@@ -78,22 +84,73 @@ void RoutineHandle::stop()
 
 void RoutineHandle::await_suspend(Routine::Handle waiter) const
 {
-    waiter.promise().scheduler->wait_for(waiter.promise(), *this);
-}
-
-void WaitAwaiter::await_suspend(Routine::Handle h) const
-{
-    Routine::promise_type& p = h.promise();
-    if (kind == WaitKind::NextFrame) // by far the most common wait: no switch, no call
-        p.scheduler->wait_next_frame(p);
-    else
-        p.scheduler->set_wait(p, kind, amount);
+    Scheduler::await(waiter, *this);
 }
 
 // [SECTION] Scheduler
+thread_local Scheduler::Running* Scheduler::innermost_ = nullptr;
+
 Scheduler::~Scheduler()
 {
     stop_all();
+}
+
+Scheduler::Running& Scheduler::running_now(Routine::Handle h)
+{
+    auto* r = innermost_;
+    GW_ASSERT(r && r->h == h, "a routine waited outside its scheduler's resume");
+    return *r;
+}
+
+Scheduler::Running* Scheduler::running(uint32_t id) const
+{
+    for (auto* r = innermost_; r; r = r->outer)
+        if (r->scheduler == this && r->self.id == id)
+            return r;
+    return nullptr;
+}
+
+const Scheduler::State* Scheduler::waiting(uint32_t id, uint32_t generation) const
+{
+    const State* s = states_.find(id, generation);
+    if (!s)
+        return nullptr;
+    const Running* r = innermost_ ? running(id) : nullptr;
+    return r && r->stopped ? nullptr : s;
+}
+
+void Scheduler::await(Routine::Handle h, const RoutineHandle& other)
+{
+    Running& r = running_now(h);
+    h.promise().wait = WaitKind::Routine;
+    r.scheduler->routine_waits_.push_back(
+        RoutineWait{r.self.id, r.self.generation, other.id(), other.generation()});
+}
+
+void Scheduler::fail(std::exception_ptr error)
+{
+    auto* r = innermost_;
+    GW_ASSERT(r, "a routine failed outside its scheduler's resume");
+    r->error = std::move(error);
+}
+
+// Every resume of every routine goes through here: kept inline in the loops that call it.
+[[gnu::always_inline]] inline void Scheduler::resume(Entry e, Routine::Handle h)
+{
+    GW_ASSERT(!innermost_ || !running(e.id), "a routine resumed from inside itself");
+    GW_ASSERT(!h.done(), "a finished routine resumed");
+    Running r{this, h, e, innermost_, false, nullptr};
+    Routine::promise_type& p = h.promise();
+    p.wait = WaitKind::None;
+    innermost_ = &r;
+    h.resume();
+    innermost_ = r.outer;
+    if (r.error || r.stopped || h.done()) [[unlikely]]
+        end(e.id, r.error);
+    else if (p.wait == WaitKind::NextFrame) [[likely]]
+        frame_waits_.push(e, time_.frame_count());
+    else
+        file_wait(e, p.wait, p.amount);
 }
 
 RoutineHandle Scheduler::start(Component& owner, Routine routine)
@@ -107,38 +164,33 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine)
         report_fault(owner, "", "a routine cannot start on an inactive object");
         return {};
     }
-    SlotId slot = states_.emplace();
+    SlotId slot = states_.emplace(State{h});
     uint32_t id = slot.index;
-    uint32_t gen = slot.generation;
-    State& s = states_[id];
-    s.h = h;
-    s.owner = &owner;
-    h.promise().scheduler = this;
-    h.promise().id = id;
-    h.promise().generation = gen;
+    if (links_.size() <= id)
+        links_.resize(id + 1);
     // Link into the owner's list.
-    s.next_in_owner = owner.routines_head_;
+    Links& l = links_[id];
+    l = Links{&owner, owner.routines_head_, 0};
     if (owner.routines_head_)
-        states_[owner.routines_head_].prev_in_owner = id;
+        links_[owner.routines_head_].prev_in_owner = id;
     owner.routines_head_ = id;
-    resume(id);
-    return RoutineHandle(this, id, gen);
+    resume(Entry{id, slot.generation}, h);
+    return RoutineHandle(this, id, slot.generation);
 }
 
 bool Scheduler::alive(uint32_t id, uint32_t generation) const
 {
-    const State* s = states_.find(id, generation);
-    return s && !s->stopped;
+    return waiting(id, generation) != nullptr;
 }
 
 void Scheduler::stop(uint32_t id, uint32_t generation)
 {
     if (!alive(id, generation))
         return;
-    State& s = states_[id];
-    s.stopped = true;
-    if (!s.running)
-        release(id); // a running routine is released when it next suspends
+    if (Running* r = running(id))
+        r->stopped = true; // its frame is in use: it is released when it suspends
+    else
+        release(id);
 }
 
 void Scheduler::stop_owner(Component& owner)
@@ -146,7 +198,7 @@ void Scheduler::stop_owner(Component& owner)
     uint32_t id = owner.routines_head_;
     while (id)
     {
-        uint32_t next = states_[id].next_in_owner;
+        uint32_t next = links_[id].next_in_owner;
         stop(id, states_.generation(id));
         id = next;
     }
@@ -156,85 +208,55 @@ void Scheduler::stop_all()
 {
     for (uint32_t id = 1; id < states_.end_index(); ++id)
         if (states_.live(id))
-        {
-            states_[id].stopped = true;
-            if (!states_[id].running)
-                release(id);
-        }
+            stop(id, states_.generation(id));
 }
 
-void Scheduler::set_wait(Routine::promise_type& p, WaitKind kind, float amount)
+void Scheduler::file_wait(Entry e, WaitKind kind, float amount)
 {
-    p.wait = kind;
-    const Time& t = world_.time();
+    const Time& t = time_;
     switch (kind)
     {
     case WaitKind::NextFrame:
-        wait_next_frame(p);
+        frame_waits_.push(e, t.frame_count());
         break;
     case WaitKind::Seconds:
-    case WaitKind::RealSeconds: {
-        Entry e{p.id, p.generation, t.frame_count()};
+    case WaitKind::RealSeconds:
         if (amount <= 0)
-        {
-            p.wait = WaitKind::NextFrame;
-            frame_waits_.push_back(e);
-        }
+            frame_waits_.push(e, t.frame_count());
         else if (kind == WaitKind::Seconds)
-            seconds_waits_.add(t.time() + amount, e);
+            seconds_waits_.add(t.time() + amount, TimedWait{e, t.frame_count()});
         else
-            real_seconds_waits_.add(t.realtime_since_startup() + amount, e);
+            real_seconds_waits_.add(t.realtime_since_startup() + amount,
+                                    TimedWait{e, t.frame_count()});
         break;
-    }
     case WaitKind::EndOfFrame:
-        end_waits_.push_back(Entry{p.id, p.generation, end_count_});
+        end_waits_.push(e, end_count_);
         break;
     case WaitKind::PhysicsStep:
-        step_waits_.push_back(Entry{p.id, p.generation, step_count_});
+        step_waits_.push(e, step_count_);
         break;
-    case WaitKind::Routine:
-    case WaitKind::None:
-        GW_ASSERT(false, "a routine wait set without the routine it waits for");
+    case WaitKind::Routine: // filed as it began, with the routine it waits for
+    case WaitKind::None:    // suspended on something that is not a routine wait: never resumes
         break;
     }
 }
 
-void Scheduler::wait_for(Routine::promise_type& p, const RoutineHandle& other)
+void Scheduler::end(uint32_t id, const std::exception_ptr& error)
 {
-    p.wait = WaitKind::Routine;
-    routine_waits_.push_back(RoutineWait{p.id, p.generation, other.id(), other.generation()});
+    if (error)
+        report_error(id, error);
+    finish(id);
 }
 
-void Scheduler::resume(uint32_t id)
-{
-    resume(id, states_[id]);
-}
-
-void Scheduler::resume(uint32_t id, State& s)
-{
-    GW_ASSERT(!s.running, "a routine resumed from inside itself");
-    GW_ASSERT(s.h && !s.h.done(), "a finished routine resumed");
-    s.running = true;
-    Routine::Handle h = s.h;
-    h.promise().wait = WaitKind::None;
-    h.resume();
-    State& after = states_[id]; // states_ may have grown while the routine ran
-    after.running = false;
-    if (h.promise().error)
-        report_error(after);
-    if (h.done() || after.stopped || h.promise().error)
-        finish(id);
-}
-
-void Scheduler::report_error(State& s)
+void Scheduler::report_error(uint32_t id, const std::exception_ptr& error)
 {
     try
     {
-        std::rethrow_exception(s.h.promise().error);
+        std::rethrow_exception(error);
     }
     catch (...)
     {
-        end_callback_on_exception(*s.owner);
+        end_callback_on_exception(*links_[id].owner);
     }
 }
 
@@ -249,29 +271,33 @@ void Scheduler::release(uint32_t id)
 {
     if (!states_.live(id))
         return;
+    GW_ASSERT(!innermost_ || !running(id),
+              "a routine released while it runs: its frame would go under it");
     State& s = states_[id];
-    GW_ASSERT(!s.running, "a routine released while it runs: its frame would go under it");
     if (s.h)
         s.h.destroy();
     s.h = nullptr;
     // Unlink from the owner's list.
-    if (s.prev_in_owner)
-        states_[s.prev_in_owner].next_in_owner = s.next_in_owner;
-    else if (s.owner)
-        s.owner->routines_head_ = s.next_in_owner;
-    if (s.next_in_owner)
-        states_[s.next_in_owner].prev_in_owner = s.prev_in_owner;
+    Links& l = links_[id];
+    if (l.prev_in_owner)
+        links_[l.prev_in_owner].next_in_owner = l.next_in_owner;
+    else if (l.owner)
+        l.owner->routines_head_ = l.next_in_owner;
+    if (l.next_in_owner)
+        links_[l.next_in_owner].prev_in_owner = l.prev_in_owner;
+    l = Links{};
     states_.erase(states_.id_of(id));
 }
 
 void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
 {
-    // Waiters resume at once, in the order they began to wait.
+    // Waiters resume at once, in the order they began to wait. A waiter leaves its wait only
+    // by this or by ending, so an entry whose routine is gone is dropped.
     for (size_t i = 0; i < routine_waits_.size(); ++i)
     {
         RoutineWait e = routine_waits_[i];
-        State* st = states_.find(e.id, e.generation);
-        if (!st || st->h.promise().wait != WaitKind::Routine)
+        const State* st = states_.find(e.id, e.generation);
+        if (!st)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
             continue;
@@ -279,73 +305,74 @@ void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
         if (e.awaited_id == id && e.awaited_generation == generation)
         {
             routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
-            resume(e.id);
+            resume(Entry{e.id, e.generation}, st->h);
             i = static_cast<size_t>(-1); // the list may have changed: start over
         }
     }
 }
 
-void Scheduler::process(std::vector<Entry>& list, std::vector<Entry>& scratch, uint64_t count)
+void Scheduler::process(WaitList& list, uint64_t count)
 {
     // Routines that wait again during this pass land in `list` anew and wait for the next one.
-    scratch.clear();
-    scratch.swap(list);
-    for (size_t i = 0; i < scratch.size(); ++i)
+    scratch_.clear();
+    scratch_.swap(list.entries);
+    const size_t due = list.fresh_count < count ? scratch_.size() : list.fresh_from;
+    list.fresh_count = count;
+    list.fresh_from = 0;
+    // No routine runs here, so none is stopped and waiting to be released: a live slot is one
+    // to resume.
+    GW_ASSERT(!innermost_, "the frame's routines resumed from inside a routine");
+    for (size_t i = 0; i < due; ++i)
     {
-        Entry e = scratch[i];
-        State* s = states_.find(e.id, e.generation);
-        if (!s || s->stopped)
-            continue;
-        if (e.stamp >= count) // began at this count: due at the next one
-        {
-            list.push_back(e);
-            continue;
-        }
-        resume(e.id, *s); // deactivation and destruction stop routines as they happen
+        const Entry e = scratch_[i];
+        if (const State* s = states_.find(e.id, e.generation))
+            resume(e, s->h); // deactivation and destruction stop routines as they happen
     }
-    scratch.clear();
+    for (size_t i = due; i < scratch_.size(); ++i) // began at this count: due at the next one
+        if (states_.find(scratch_[i].id, scratch_[i].generation))
+            list.entries.push_back(scratch_[i]);
+    scratch_.clear();
 }
 
 // Waits are given in float seconds and clocks run in double: a wait of exactly one frame's delta
 // must end on the next frame, not slip a frame on the rounding.
-void Scheduler::process_timers(TimerQueue<Entry>& timers, double now)
+void Scheduler::process_timers(TimerQueue<TimedWait>& timers, double now)
 {
     timer_scratch_.clear();
     timers.take_due(now + kWaitTolerance, timer_scratch_);
-    const uint64_t frame = world_.time().frame_count();
-    for (const Timer<Entry>& t : timer_scratch_)
+    const uint64_t frame = time_.frame_count();
+    for (const Timer<TimedWait>& t : timer_scratch_)
     {
-        const State* s = states_.find(t.value.id, t.value.generation);
-        if (!s || s->stopped)
+        const State* s = waiting(t.value.e.id, t.value.e.generation);
+        if (!s)
             continue;
-        if (t.value.stamp >= frame)
+        if (t.value.frame >= frame)
             timers.add(t.due, t.value); // began this frame: never due in it
         else
-            resume(t.value.id);
+            resume(t.value.e, s->h);
     }
     timer_scratch_.clear();
 }
 
 void Scheduler::resume_frame()
 {
-    // New waits made during this pass are stamped with this frame and are not due in it.
-    process(frame_waits_, scratch_, world_.time().frame_count());
-    const Time& t = world_.time();
-    process_timers(seconds_waits_, t.time());
-    process_timers(real_seconds_waits_, t.realtime_since_startup());
+    // New waits made during this pass began in this frame and are not due in it.
+    process(frame_waits_, time_.frame_count());
+    process_timers(seconds_waits_, time_.time());
+    process_timers(real_seconds_waits_, time_.realtime_since_startup());
 }
 
 void Scheduler::resume_physics_step()
 {
     ++step_count_;
-    process(step_waits_, scratch_, step_count_);
+    process(step_waits_, step_count_);
 }
 
 void Scheduler::resume_end_of_frame()
 {
     ++end_count_;
     at_end_of_frame_ = true;
-    process(end_waits_, scratch_, end_count_);
+    process(end_waits_, end_count_);
     at_end_of_frame_ = false;
 }
 } // namespace platform

@@ -22,7 +22,7 @@ World* World::current()
     return g_current;
 }
 
-World::World(Services& services) : services_(&services), scheduler_(*this, time_)
+World::World(Services& services) : services_(&services), scheduler_(time_)
 {
     g_current = this;
     plans_.push_back(std::make_unique<CopyPlan>());
