@@ -43,7 +43,7 @@ void BM_FullArsenal(benchmark::State& state)
     RunSceneSetup setup(state, "gw-arsenal");
     if (!setup.ready)
         return;
-    bench::FightScene fight(state, kScene);
+    bench::FightScene fight(state, kScene, setup.folder);
     if (!fight.loaded)
         return;
     std::unique_ptr<platform::World>& world = fight.world;

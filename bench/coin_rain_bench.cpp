@@ -12,7 +12,6 @@
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
@@ -35,12 +34,12 @@ constexpr int kRounds = 5;
 constexpr double kDt = 1.0 / 60;
 
 // The time of each frame of one run of the run scene, with or without coins, as one more round.
-bool run_once(bool coins, std::vector<std::vector<double>>& rounds)
+bool run_once(const std::string& folder, bool coins, std::vector<std::vector<double>>& rounds)
 {
     platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
     std::vector<std::string> errors;
     library.read_build_list(errors);
-    bench::GameServices services;
+    bench::GameServices services(folder);
     auto world = std::make_unique<platform::World>(services);
     world->random().set_seed(1);
     platform::install_scene_builder(*world, library);
@@ -90,13 +89,13 @@ void BM_CoinRain(benchmark::State& state)
     for (auto _ : state)
         for (int round = 0; round < kRounds; ++round)
         {
-            if (!run_once(false, without))
+            if (!run_once(setup.folder, false, without))
             {
                 state.SkipWithError("the run scene did not load");
                 return;
             }
             const std::uint64_t before = platform::DiskWriter::writes_off_thread();
-            run_once(true, with);
+            run_once(setup.folder, true, with);
             off_thread += platform::DiskWriter::writes_off_thread() - before;
         }
     const double base = p99_of_medians(without), coins = p99_of_medians(with);

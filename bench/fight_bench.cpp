@@ -7,7 +7,6 @@
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
@@ -41,7 +40,7 @@ void BM_MachineGunIntoCar(benchmark::State& state)
         platform::AssetLibrary library(GW_SOURCE_DIR "/assets");
         std::vector<std::string> errors;
         library.read_build_list(errors);
-        bench::GameServices services;
+        bench::GameServices services(setup.folder);
         auto world = std::make_unique<platform::World>(services);
         platform::install_scene_builder(*world, library);
         if (!world->load_scene_now(kRunScene))

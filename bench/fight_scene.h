@@ -23,11 +23,13 @@ struct FightScene
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     bench::GameServices services;
-    std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
+    std::unique_ptr<platform::World> world;
     bool loaded = false;
 
-    // Builds the scene and runs its first frame; on a fault the benchmark is skipped.
-    FightScene(benchmark::State& state, const char* text)
+    // Builds the scene over the data folder given and runs its first frame; on a fault the
+    // benchmark is skipped.
+    FightScene(benchmark::State& state, const char* text, const std::string& data_folder)
+        : services(data_folder), world(std::make_unique<platform::World>(services))
     {
         std::vector<std::string> errors;
         loaded = library.build_scene_text(*world, text, "bench.json", errors);

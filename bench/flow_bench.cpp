@@ -6,7 +6,6 @@
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "temp_data.h"
@@ -32,7 +31,7 @@ void open_scene(benchmark::State& state, int scene)
             state.SkipWithError(errors.empty() ? "build list" : errors.front().c_str());
             return;
         }
-        bench::GameServices services;
+        bench::GameServices services(data.folder);
         platform::World world{services};
         platform::install_scene_builder(world, library);
         if (!world.load_scene_now(scene))

@@ -1,5 +1,6 @@
 // Services for a benchmark's world on the game's assets: the game's physics layers loaded and its
-// sounds found, as the program's own run sets them up.
+// sounds found, as the program's own run sets them up, over the data folder given (the default
+// one when none is).
 #pragma once
 
 #include "platform/audio/audio_clip.h"
@@ -13,8 +14,9 @@ namespace bench
 struct GameServices : platform::Services
 {
     std::string error; // set when the project's layers do not load
-    GameServices()
+    explicit GameServices(const std::string& data_folder = {})
     {
+        set_data_folder(data_folder);
         platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json", layers(), error);
         clips().set_assets_dir(GW_SOURCE_DIR "/assets");
     }

@@ -46,7 +46,7 @@ void BM_GunmenVolley(benchmark::State& state)
     RunSceneSetup setup(state, "gw-gunmen");
     if (!setup.ready)
         return;
-    bench::FightScene fight(state, kScene);
+    bench::FightScene fight(state, kScene, setup.folder);
     if (!fight.loaded)
         return;
     std::unique_ptr<platform::World>& world = fight.world;

@@ -42,7 +42,7 @@ void BM_TearApartRagdoll(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        bench::GameServices services;
+        bench::GameServices services(data.folder);
         auto world = std::make_unique<platform::World>(services);
         std::vector<std::string> errors;
         if (!library.build_scene_text(*world, kScene, "bench.json", errors))

@@ -27,7 +27,7 @@ struct RunScene
     TempData data;
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     game::Autoplay bot;
-    bench::GameServices services;
+    bench::GameServices services{data.folder};
     platform::World world{services};
     std::string error; // set when the assets or the run scene do not load
 

@@ -1,11 +1,11 @@
 // What a benchmark of the run scene needs before its first world: a temporary data folder for the
-// settings store and the save, quiet logs, the sound clips and the project's layers.
+// settings store and the save (its worlds' services are made on it: GameServices(folder)), quiet
+// logs, the sound clips and the project's layers.
 #pragma once
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
-#include "platform/data/data_folder.h"
-#include "platform/data/settings_store.h"
+#include "platform/data/disk_writer.h"
 #include "platform/physics/layer_mask.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +22,6 @@ struct RunSceneSetup
         std::string pattern =
             (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
         folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
         platform::set_log_quiet(true);
         // The benchmark's worlds load the game's layers themselves (GameServices): checked here.
         std::string error;
@@ -34,7 +32,7 @@ struct RunSceneSetup
     }
     ~RunSceneSetup()
     {
-        platform::set_data_folder("");
+        platform::disk_writer().flush(); // nothing is on its way into the folder as it goes
         std::filesystem::remove_all(folder);
     }
     RunSceneSetup(const RunSceneSetup&) = delete;

@@ -37,10 +37,11 @@ struct Waves
 {
     platform::AssetLibrary library{GW_SOURCE_DIR "/assets"};
     bench::GameServices services;
-    std::unique_ptr<platform::World> world = std::make_unique<platform::World>(services);
+    std::unique_ptr<platform::World> world;
     game::EnemyCrowdHandler* spawner = nullptr;
 
-    explicit Waves(benchmark::State& state)
+    Waves(benchmark::State& state, const std::string& data_folder)
+        : services(data_folder), world(std::make_unique<platform::World>(services))
     {
         std::vector<std::string> errors;
         if (!library.build_scene_text(*world, kScene, "bench.json", errors))
@@ -77,7 +78,7 @@ void BM_GenerateWave6(benchmark::State& state)
     RunSceneSetup setup(state, "gw-wave");
     if (!setup.ready)
         return;
-    Waves w(state);
+    Waves w(state, setup.folder);
     if (!w.spawner)
         return;
     w.build(); // warm: the templates' first copies fill the pools
@@ -105,7 +106,7 @@ void BM_WaveFight6(benchmark::State& state)
     RunSceneSetup setup(state, "gw-wavefight");
     if (!setup.ready)
         return;
-    Waves w(state);
+    Waves w(state, setup.folder);
     if (!w.spawner)
         return;
     w.build();

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "platform/core/services.h"
-#include "platform/data/data_folder.h"
-#include "platform/data/settings_store.h"
+#include "platform/data/disk_writer.h"
 #include "platform/physics/layer_mask.h"
 
 #include <filesystem>
@@ -12,9 +11,9 @@
 #include <stdlib.h>
 #include <string>
 
-// A folder "gw-<tag>-XXXXXX" under the temp directory, made the data folder and opened for
-// settings, with the game's layers loaded into `services`. It is removed, and no longer the data
-// folder, when this goes.
+// A folder "gw-<tag>-XXXXXX" under the temp directory, made the data folder of `services` (their
+// settings store and saves live there), with the game's layers loaded into them. It is removed
+// when this goes, after what is on its way into it.
 class GameDataFolder
 {
 public:
@@ -23,8 +22,7 @@ public:
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("gw-" + tag + "-XXXXXX")).string();
         path_ = ::mkdtemp(pattern.data());
-        platform::set_data_folder(path_);
-        platform::settings().open(path_);
+        services.set_data_folder(path_);
         std::string layer_error;
         EXPECT_TRUE(platform::load_project_layers(GW_SOURCE_DIR "/assets/project.json",
                                                   services.layers(), layer_error))
@@ -32,7 +30,7 @@ public:
     }
     ~GameDataFolder()
     {
-        platform::set_data_folder("");
+        platform::disk_writer().flush();
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -75,8 +75,8 @@ void install_flow_report()
     platform::add_report_section("haptics", [](platform::World& w, nlohmann::json& report) {
         report["haptics"] = w.services().haptics().report_json();
     });
-    platform::add_report_section("save", [](platform::World&, nlohmann::json& report) {
-        std::optional<DataHolder> save = SaveSystem::peek(SaveSystem::gm_path());
+    platform::add_report_section("save", [](platform::World& w, nlohmann::json& report) {
+        std::optional<DataHolder> save = SaveSystem::peek(SaveSystem::gm_path(w.services()));
         report["save"] = save ? save->to_json() : nlohmann::json(nullptr);
     });
 }

@@ -22,7 +22,7 @@ constexpr float kSmoothing = 0.1f; // of the way to this frame's time, each fram
 
 void FPSDisplay::start()
 {
-    if (!SettingsPanel::fps_shown())
+    if (!SettingsPanel::fps_shown(world().services()))
         object().set_active(false);
 }
 

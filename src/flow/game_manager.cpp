@@ -90,11 +90,6 @@ constexpr float kKillsWait = 0.2f;         // real
 constexpr float kUnlockBarWait = 1.2f;     // scaled
 constexpr float kTransitionSeconds = 0.5f; // scaled, after "Out" starts
 
-platform::SettingsStore& store()
-{
-    return platform::settings();
-}
-
 void set_text(const platform::Ref<platform::Text>& label, std::string text)
 {
     if (label)
@@ -112,10 +107,10 @@ std::string bar_figure(int count, int target)
     return platform::format_int(count) + "/" + platform::format_int(target);
 }
 
-void ensure_int(const char* key, int value)
+void ensure_int(platform::SettingsStore& store, const char* key, int value)
 {
-    if (!store().has_key(key))
-        store().set_int(key, value);
+    if (!store.has_key(key))
+        store.set_int(key, value);
 }
 
 // Counters stop at the top of their range rather than wrap.
@@ -129,6 +124,11 @@ int add_capped(int a, int b)
 } // namespace
 
 // [SECTION] Start-up
+platform::SettingsStore& GameManager::store() const
+{
+    return world().services().settings();
+}
+
 void GameManager::awake()
 {
     instance = this;
@@ -139,7 +139,7 @@ void GameManager::awake()
 
 void GameManager::LoadData()
 {
-    std::optional<DataHolder> record = SaveSystem::LoadGMData(*this);
+    std::optional<DataHolder> record = SaveSystem::LoadGMData(world().services(), *this);
     if (!record)
         return;
     record->copy_to(*this);
@@ -190,7 +190,7 @@ void GameManager::start()
     currentScene = world().active_scene();
     set_state(GameState::Running);
 
-    ensure_int("coinCount", 0);
+    ensure_int(store(), "coinCount", 0);
     coinCount = store().get_int("coinCount");
     AddCoin(0);
     run_start_coins_ = coinCount;
@@ -198,9 +198,9 @@ void GameManager::start()
     run_weapon_ = store().has_key("WeaponIndex") ? store().get_int("WeaponIndex") : 0;
     run_fl_power_ = store().has_key("FLPower") ? store().get_int("FLPower") : 0;
 
-    ensure_int("volume", 1);
-    ensure_int("vibration", 1);
-    ensure_int("loopCount", 1);
+    ensure_int(store(), "volume", 1);
+    ensure_int(store(), "vibration", 1);
+    ensure_int(store(), "loopCount", 1);
     world().services().haptics().set_enabled(store().get_int("vibration") != 0);
 
     SetUnlockUIAtStart();
@@ -237,7 +237,7 @@ void GameManager::set_state(GameState state)
 
 void GameManager::SetUnlockUIAtStart()
 {
-    ensure_int("sliderPercentCounter", 0);
+    ensure_int(store(), "sliderPercentCounter", 0);
     if (rewardUnlockNumber >= static_cast<int>(unlockSequenceDatas.size()))
     {
         set_shown(rewardParent, false); // everything is unlocked
@@ -399,7 +399,7 @@ void GameManager::grant_unlock(const UnlockData& unlock)
         ++weaponUnlockNumber;
     }
     ++rewardUnlockNumber;
-    SaveSystem::SaveGMData(*this);
+    SaveSystem::SaveGMData(world().services(), *this);
 }
 
 platform::Routine GameManager::move_unlock_slider(int increase)
@@ -518,6 +518,6 @@ void GameManager::ToggleVibration()
 
 void GameManager::SaveData()
 {
-    SaveSystem::SaveGMData(*this);
+    SaveSystem::SaveGMData(world().services(), *this);
 }
 } // namespace game

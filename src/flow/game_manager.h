@@ -17,6 +17,7 @@ namespace platform
 {
 class Text;
 class Image;
+class SettingsStore;
 } // namespace platform
 
 namespace game
@@ -93,6 +94,8 @@ private:
     void awake() override;
     void start() override;
     void on_destroy() override;
+
+    platform::SettingsStore& store() const; // the run's settings
 
     void set_state(GameState state);
     platform::Routine restart_after_transition(int scene_index);

@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 
@@ -16,7 +17,7 @@ GW_COMPONENT(LevelLoader) {}
 
 void LevelLoader::awake()
 {
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     if (!store.has_key("sceneNumber"))
         store.set_int("sceneNumber", kMainMenuScene);
     // A stored value that names no scene after this one (the loader itself, a scene the build

@@ -1,7 +1,7 @@
 #include "flow/save_system.h"
 
 #include "platform/core/log.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
 #include "platform/data/notices.h"
@@ -30,30 +30,32 @@ bool read_record(const std::string& path, DataHolder& out, std::string& problem,
 }
 } // namespace
 
-std::string SaveSystem::gm_path()
+std::string SaveSystem::gm_path(const platform::Services& services)
 {
-    return platform::data_folder() + "/gmD";
+    return services.data_folder() + "/gmD";
 }
-std::string SaveSystem::tutorial_path()
+std::string SaveSystem::tutorial_path(const platform::Services& services)
 {
-    return platform::data_folder() + "/tuD";
+    return services.data_folder() + "/tuD";
 }
 
-bool SaveSystem::SaveGMData(const SaveSource& match)
+bool SaveSystem::SaveGMData(const platform::Services& services, const SaveSource& match)
 {
-    return save(gm_path(), match);
+    return save(gm_path(services), match);
 }
-std::optional<DataHolder> SaveSystem::LoadGMData(const SaveSource& current)
+std::optional<DataHolder> SaveSystem::LoadGMData(const platform::Services& services,
+                                                 const SaveSource& current)
 {
-    return load(gm_path(), current);
+    return load(gm_path(services), current);
 }
-bool SaveSystem::SaveTutorialData(const SaveSource& match)
+bool SaveSystem::SaveTutorialData(const platform::Services& services, const SaveSource& match)
 {
-    return save(tutorial_path(), match);
+    return save(tutorial_path(services), match);
 }
-std::optional<DataHolder> SaveSystem::LoadTutorialData(const SaveSource& current)
+std::optional<DataHolder> SaveSystem::LoadTutorialData(const platform::Services& services,
+                                                       const SaveSource& current)
 {
-    return load(tutorial_path(), current);
+    return load(tutorial_path(services), current);
 }
 
 bool SaveSystem::save(const std::string& path, const SaveSource& match)

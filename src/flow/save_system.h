@@ -7,6 +7,11 @@
 #include <optional>
 #include <string>
 
+namespace platform
+{
+class Services;
+}
+
 namespace game
 {
 // Where a save record comes from: the game controller in play, a fixed record in tests.
@@ -22,23 +27,26 @@ protected:
     ~SaveSource() = default;
 };
 
+// The files are in the data folder of the services given.
 class SaveSystem
 {
 public:
     // Queues the whole record of `match` for the disk writer; false when this session saves
     // nothing there (the file could not be read, or another game owns the data folder).
-    static bool SaveGMData(const SaveSource& match);
+    static bool SaveGMData(const platform::Services& services, const SaveSource& match);
     // The record in the save file. A missing file is first written from `current` (the game
     // controller of the moment) and that record returned. One that was read whole but does not
     // decode, or that `current` does not accept, is damaged: kept aside as ".corrupt", logged,
     // and treated as missing. One that cannot be read (after retries) stays where it is: the
     // game plays from `current`'s record and saves nothing over it this session.
-    static std::optional<DataHolder> LoadGMData(const SaveSource& current);
-    static bool SaveTutorialData(const SaveSource& match);
-    static std::optional<DataHolder> LoadTutorialData(const SaveSource& current);
+    static std::optional<DataHolder> LoadGMData(const platform::Services& services,
+                                                const SaveSource& current);
+    static bool SaveTutorialData(const platform::Services& services, const SaveSource& match);
+    static std::optional<DataHolder> LoadTutorialData(const platform::Services& services,
+                                                      const SaveSource& current);
 
-    static std::string gm_path();       // data folder + "/gmD"
-    static std::string tutorial_path(); // data folder + "/tuD"
+    static std::string gm_path(const platform::Services& services);       // data folder + "/gmD"
+    static std::string tutorial_path(const platform::Services& services); // data folder + "/tuD"
     // What a save file holds, with no side effects: none when it is missing or unreadable.
     static std::optional<DataHolder> peek(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/format.h"
 #include "platform/core/screen.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -53,16 +54,6 @@ constexpr const char* kFrameCap = "frame_cap"; // frames per second; 0: none
 constexpr const char* kShowFps = "show_fps";
 constexpr int kFullVolume = 100;
 
-platform::SettingsStore& store()
-{
-    return platform::settings();
-}
-
-int stored(const char* key, int fallback)
-{
-    return store().has_key(key) ? store().get_int(key) : fallback;
-}
-
 const char* on_off(bool on)
 {
     return on ? "ON" : "OFF";
@@ -75,9 +66,19 @@ void set_label(const platform::Ref<platform::Text>& label, const std::string& te
 }
 } // namespace
 
-bool SettingsPanel::fps_shown()
+platform::SettingsStore& SettingsPanel::store() const
 {
-    return platform::developer_mode() || store().get_int(kShowFps) != 0;
+    return world().services().settings();
+}
+
+int SettingsPanel::stored(const char* key, int fallback) const
+{
+    return store().has_key(key) ? store().get_int(key) : fallback;
+}
+
+bool SettingsPanel::fps_shown(platform::Services& services)
+{
+    return platform::developer_mode() || services.settings().get_int(kShowFps) != 0;
 }
 
 void SettingsPanel::start()
@@ -95,7 +96,7 @@ void SettingsPanel::apply()
     platform::Display::vsync = stored(kVsync, 1) != 0;
     platform::Display::frame_cap = stored(kFrameCap, 0);
     if (fps_label)
-        fps_label->set_active(fps_shown());
+        fps_label->set_active(fps_shown(world().services()));
 }
 
 void SettingsPanel::refresh()

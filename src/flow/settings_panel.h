@@ -13,7 +13,9 @@
 namespace platform
 {
 class Text;
-}
+class Services;
+class SettingsStore;
+} // namespace platform
 
 namespace game
 {
@@ -51,7 +53,7 @@ public:
     void toggle_fps();
 
     // The frame-rate label shows in developer builds and when the player asked for it.
-    static bool fps_shown();
+    static bool fps_shown(platform::Services& services);
 
 private:
     void start() override;
@@ -59,5 +61,8 @@ private:
     void refresh();
     void change_volume(int by);
     void flip(const char* key);
+    platform::SettingsStore& store() const; // the run's settings
+    // The stored value, or `fallback` when there is none.
+    int stored(const char* key, int fallback) const;
 };
 } // namespace game

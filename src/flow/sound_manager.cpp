@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 
@@ -44,7 +45,7 @@ void SoundManager::awake()
 
 void SoundManager::start()
 {
-    SetSoundVolume(platform::settings().get_int("volume"));
+    SetSoundVolume(world().services().settings().get_int("volume"));
 }
 
 void SoundManager::SetSoundVolume(int var)

@@ -2,6 +2,7 @@
 
 #include "flow/game_manager.h"
 #include "platform/anim/animation.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/notices.h"
 #include "platform/data/settings_store.h"
@@ -89,7 +90,7 @@ bool any_new(const std::vector<int>& indication)
 void UIManager::awake()
 {
     instance = this;
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     if (!store.has_key("WeaponIndex"))
         store.set_int("WeaponIndex", 0);
     if (!store.has_key("FLPower"))
@@ -151,8 +152,8 @@ void UIManager::lock_buttons(std::vector<platform::Ref<platform::Button>>& butto
 
 void UIManager::UpdateSettingButton()
 {
-    const int volume = platform::settings().get_int("volume");
-    const int vibration = platform::settings().get_int("vibration");
+    const int volume = world().services().settings().get_int("volume");
+    const int vibration = world().services().settings().get_int("vibration");
     for (int i = 0; i < 2; ++i)
     {
         if (i < static_cast<int>(soundButtons.size()))
@@ -201,14 +202,14 @@ void UIManager::choose(std::vector<platform::Ref<platform::Object>>& frames, con
                        std::vector<int> GameManager::*indication_list, int index)
 {
     show_only(frames, index);
-    platform::settings().set_int(key, index);
+    world().services().settings().set_int(key, index);
     if (GameManager::instance)
     {
         // Chosen once, the power is no longer new; the whole record is saved again.
         std::vector<int>& indication = (*GameManager::instance).*indication_list;
         if (index >= 0 && index < static_cast<int>(indication.size()))
             indication[static_cast<size_t>(index)] = 0;
-        SaveSystem::SaveGMData(*GameManager::instance);
+        SaveSystem::SaveGMData(world().services(), *GameManager::instance);
     }
     SetIndicator();
 }
@@ -274,7 +275,7 @@ int UIManager::KillsToUnlock(bool flPower, int index) const
     // The n-th entry of a kind gives that kind's number n; the kills toward the next entry are
     // already counted, and the first entry comes with the end of the first run.
     int number = 0;
-    int kills = -platform::settings().get_int("sliderPercentCounter");
+    int kills = -world().services().settings().get_int("sliderPercentCounter");
     for (size_t k = 0; k < gm.unlockSequenceDatas.size(); ++k)
     {
         const GameManager::UnlockData& entry = gm.unlockSequenceDatas[k];

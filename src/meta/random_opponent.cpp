@@ -4,6 +4,7 @@
 #include "meta/set_opponent_info.h"
 #include "platform/anim/animation.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -131,7 +132,7 @@ platform::Routine RandomOpponent::start_random_timer()
     if (info && info->OpponentInfoPanelInGame)
         info->OpponentInfoPanelInGame->set_active(true);
 
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     store.set_int("AiFaceNumber", randomFaceNumber);
     store.set_string("AiName", opponentName);
     const int player_rank =

@@ -4,6 +4,7 @@
 #include "meta/player_rank_info.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/canvas.h"
@@ -127,7 +128,7 @@ void RankUIManager::start()
 {
     if (GameManager::instance)
         updateRank = GameManager::instance->updatePlayerRank;
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     if (!store.has_key("PlayerRank"))
         store.set_int("PlayerRank", playerRank);
     playerRank = store.get_int("PlayerRank");
@@ -359,7 +360,7 @@ platform::Routine RankUIManager::scroll(int change, bool falling)
     float speed = kSlowSpeed;
     const int target = std::max(kTopRank, playerRank + change);
     beyond_old_slot_ = falling ? UpperRectTransforms : LowerRectTransforms;
-    platform::settings().set_int("PlayerRank", target);
+    world().services().settings().set_int("PlayerRank", target);
     co_await platform::end_of_frame();
 
     const platform::vec3 grown(kGrownScale, kGrownScale, 1);
@@ -518,7 +519,7 @@ platform::RoutineHandle RankUIManager::CheckReward()
 platform::Routine RankUIManager::check_reward()
 {
     co_await platform::wait_seconds(0);
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     if (playerRankInfo && playerRankInfo->GiftIcon && playerRankInfo->GiftIcon->active_self())
     {
         if (!store.has_key("PlayerRankReward"))

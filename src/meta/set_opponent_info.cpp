@@ -1,6 +1,7 @@
 #include "meta/set_opponent_info.h"
 
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/graphic.h"
@@ -38,7 +39,7 @@ bool SetOpponentInfo::show_face(int index)
 
 void SetOpponentInfo::ActiveOpponentInfo()
 {
-    platform::SettingsStore& store = platform::settings();
+    platform::SettingsStore& store = world().services().settings();
     show_face(store.get_int("AiFaceNumber"));
     if (opponentNameTextInGame)
         opponentNameTextInGame->text = store.get_string("AiName");

@@ -15,7 +15,6 @@
 #include "headless_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"

@@ -8,7 +8,6 @@
 #include "flow/game_manager.h"
 #include "game_world.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/collider.h"

@@ -3,7 +3,7 @@
 // as the old or the new version.
 #include "data/support.h"
 #include "flow/save_system.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/settings_store.h"
 
@@ -46,8 +46,9 @@ std::vector<Target> targets()
     };
     auto save_write = [](const game::DataHolder& record) {
         return [record](const std::string& dir) {
-            platform::set_data_folder(dir);
-            return game::SaveSystem::SaveGMData(FixedSource(record)) &&
+            platform::Services services;
+            services.set_data_folder(dir);
+            return game::SaveSystem::SaveGMData(services, FixedSource(record)) &&
                    platform::disk_writer().flush();
         };
     };
@@ -81,7 +82,6 @@ std::vector<Step> clean_steps(const Target& target)
 class AtomicWrite : public ::testing::Test
 {
 protected:
-    ~AtomicWrite() override { platform::set_data_folder(""); }
     test::LogCapture log;
 };
 

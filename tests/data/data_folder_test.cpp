@@ -1,6 +1,6 @@
 // The data folder: where it is, and that it is made owner-only on first use.
 #include "data/support.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,7 +22,6 @@ public:
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
             it->second ? ::setenv(it->first.c_str(), it->second->c_str(), 1)
                        : ::unsetenv(it->first.c_str());
-        platform::set_data_folder("");
     }
 
 private:
@@ -50,8 +49,10 @@ TEST(DataFolder, FollowsXdgDataHomeThenHomeThenTheOverride)
         Env env;
         env.set("HOME", "/home/player");
         env.set("XDG_DATA_HOME", c.xdg);
-        platform::set_data_folder(c.override_dir ? c.override_dir : "");
-        EXPECT_EQ(platform::data_folder(), c.expected);
+        platform::Services services;
+        if (c.override_dir)
+            services.set_data_folder(c.override_dir);
+        EXPECT_EQ(services.data_folder(), c.expected);
     }
 }
 
@@ -60,8 +61,9 @@ TEST(DataFolder, IsCreatedOwnerOnlyWithItsParents)
     test::TempDir dir;
     Env env;
     const std::string folder = dir.path() + "/a/b/getaway";
-    platform::set_data_folder(folder);
-    EXPECT_TRUE(platform::ensure_data_folder());
+    platform::Services services;
+    services.set_data_folder(folder);
+    EXPECT_TRUE(services.ensure_data_folder());
     for (const std::string& path : {dir.path() + "/a", folder})
     {
         struct stat st
@@ -70,7 +72,7 @@ TEST(DataFolder, IsCreatedOwnerOnlyWithItsParents)
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
     }
-    EXPECT_TRUE(platform::ensure_data_folder()); // and is simply there the next time
+    EXPECT_TRUE(services.ensure_data_folder()); // and is simply there the next time
 }
 
 TEST(DataFolder, AFileInTheWayIsReported)
@@ -78,9 +80,10 @@ TEST(DataFolder, AFileInTheWayIsReported)
     test::TempDir dir;
     Env env;
     test::spit(dir.file("getaway"), "not a folder");
-    platform::set_data_folder(dir.file("getaway"));
+    platform::Services services;
+    services.set_data_folder(dir.file("getaway"));
     test::LogCapture log;
-    EXPECT_FALSE(platform::ensure_data_folder());
+    EXPECT_FALSE(services.ensure_data_folder());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find(dir.file("getaway")), std::string::npos);
 }

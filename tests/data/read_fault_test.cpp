@@ -3,7 +3,7 @@
 // runs with defaults, writes nothing over it this session and says so once.
 #include "data/support.h"
 #include "flow/save_system.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/notices.h"
 #include "platform/data/settings_store.h"
@@ -35,23 +35,26 @@ struct Target
     std::function<void()> change; // what the session then saves
 };
 
-std::vector<Target> targets()
+// The files of the data folder of `services`, as each session finds it.
+std::vector<Target> targets(platform::Services& services)
 {
     static platform::SettingsStore store;
     return {
         {"settings", "settings.json",
-         [] {
-             store.open(platform::data_folder());
+         [&services] {
+             store.open(services.data_folder());
              store.set_int("coinCount", 40);
          },
-         [] {
-             store.open(platform::data_folder());
+         [&services] {
+             store.open(services.data_folder());
              return store.get_int("coinCount") == 40;
          },
          [] { store.set_int("coinCount", 41); }},
-        {"save", "gmD", [] { game::SaveSystem::SaveGMData(progress); },
-         [] { return game::SaveSystem::LoadGMData(defaults) == progress.record; },
-         [] { game::SaveSystem::SaveGMData(defaults); }},
+        {"save", "gmD", [&services] { game::SaveSystem::SaveGMData(services, progress); },
+         [&services] {
+             return game::SaveSystem::LoadGMData(services, defaults) == progress.record;
+         },
+         [&services] { game::SaveSystem::SaveGMData(services, defaults); }},
     };
 }
 
@@ -72,7 +75,8 @@ constexpr Fault faults[] = {
 
 TEST(ReadFault, RetriedWhenItPassesLeftAloneWhenItStays)
 {
-    for (const Target& target : targets())
+    platform::Services services;
+    for (const Target& target : targets(services))
         for (const Fault& fault : faults)
         {
             SCOPED_TRACE(std::string(target.name) + ": " + fault.name);
@@ -80,7 +84,7 @@ TEST(ReadFault, RetriedWhenItPassesLeftAloneWhenItStays)
             test::LogCapture log;
             platform::disk_writer().reset();
             platform::clear_notices();
-            platform::set_data_folder(dir.path());
+            services.set_data_folder(dir.path());
             target.write_progress();
             const std::string path = dir.file(target.file);
             const std::string before = test::slurp(path);
@@ -118,7 +122,6 @@ TEST(ReadFault, RetriedWhenItPassesLeftAloneWhenItStays)
             platform::disk_writer().reset();
             EXPECT_TRUE(target.open_has_progress());
         }
-    platform::set_data_folder("");
     platform::clear_notices();
 }
 } // namespace

@@ -4,7 +4,6 @@
 #include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/analytics.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/haptics.h"
 
 #include <gtest/gtest.h>
@@ -48,19 +47,16 @@ using platform::LevelEvent;
 class Services : public ::testing::Test
 {
 protected:
-    Services() { platform::set_data_folder(dir.path() + "/getaway"); }
-    ~Services() override
-    {
-        platform::set_data_folder("");
-        platform::set_services_frame(0);
-    }
+    Services() { services.set_data_folder(dir.path() + "/getaway"); }
+    ~Services() override { platform::set_services_frame(0); }
     test::TempDir dir;
+    platform::Services services;
     test::LogCapture log;
 };
 
 TEST_F(Services, AnalyticsAppendsJsonLinesAndKeepsEventsForTheReport)
 {
-    platform::Analytics analytics;
+    platform::Analytics analytics{services};
     const std::pair<LevelEvent, int> levels[] = {
         {LevelEvent::Start, 0}, {LevelEvent::Fail, 1}, {LevelEvent::Complete, 2}};
     std::string expected_file;
@@ -87,7 +83,7 @@ TEST_F(Services, AnalyticsAppendsJsonLinesAndKeepsEventsForTheReport)
 
 TEST_F(Services, AnalyticsRecorderReplacesTheFile)
 {
-    platform::Analytics analytics;
+    platform::Analytics analytics{services};
     auto recorder = std::make_unique<platform::AnalyticsRecorder>();
     auto* sent = &recorder->events;
     analytics.set_sink(std::move(recorder));
@@ -100,7 +96,7 @@ TEST_F(Services, AnalyticsRecorderReplacesTheFile)
 
 TEST_F(Services, AnalyticsDiskFaultIsLoggedOnceUntilItWorksAgain)
 {
-    platform::Analytics analytics;
+    platform::Analytics analytics{services};
     test::FaultyFs fs;
     fs.append_error = ENOSPC;
     analytics.custom_event("a");
@@ -134,13 +130,12 @@ TEST_F(Services, HapticPulsesFollowTheSwitch)
 
 TEST_F(Services, RecordsCarryTheFrameOfTheWorldTheyHappenIn)
 {
-    platform::Analytics analytics;
+    platform::Analytics analytics{services};
     platform::Haptics haptics;
     haptics.set_backend(std::make_unique<platform::HapticsRecorder>());
     FrameStamper::analytics = &analytics;
     FrameStamper::haptics = &haptics;
     {
-        platform::Services services;
         platform::World world{services};
         world.create_object("Stamper").add_component(platform::type_of<FrameStamper>());
         for (int i = 0; i < 5; ++i)

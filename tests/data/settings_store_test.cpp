@@ -1,6 +1,6 @@
 // The settings store: typed values that survive a restart, defaults, and damaged files kept aside.
 #include "data/support.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 #include "platform/data/settings_store.h"
 
 #include <cmath>
@@ -178,16 +178,20 @@ TEST(SettingsStore, DamagedFileThatCannotMoveIsNotOverwritten)
     EXPECT_EQ(reopened.get_int("coinCount"), 3);
 }
 
-TEST(SettingsStore, GameStoreFollowsTheDataFolder)
+TEST(SettingsStore, ServicesStoreFollowsItsDataFolderAndNoOther)
 {
     test::TempDir first, second;
-    platform::set_data_folder(first.path() + "/");
-    platform::settings().set_int("coinCount", 7);
+    platform::Services services, others;
+    services.set_data_folder(first.path() + "/");
+    others.set_data_folder(second.path());
+    services.settings().set_int("coinCount", 7);
     EXPECT_EQ(test::files_in(first.path()), std::vector<std::string>{"settings.json"});
-    platform::set_data_folder(second.path());
-    EXPECT_FALSE(platform::settings().has_key("coinCount"));
-    platform::set_data_folder(first.path());
-    EXPECT_EQ(platform::settings().get_int("coinCount"), 7);
-    platform::set_data_folder("");
+    EXPECT_FALSE(others.settings().has_key("coinCount"));
+    others.settings().set_int("coinCount", 2);
+    EXPECT_EQ(services.settings().get_int("coinCount"), 7);
+    services.set_data_folder(second.path());
+    EXPECT_EQ(services.settings().get_int("coinCount"), 2);
+    services.set_data_folder(first.path());
+    EXPECT_EQ(services.settings().get_int("coinCount"), 7);
 }
 } // namespace

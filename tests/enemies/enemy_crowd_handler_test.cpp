@@ -8,7 +8,6 @@
 #include "flow/game_manager.h"
 #include "game_world.h"
 #include "headless_world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/settings_store.h"
 #include "player/camera_movement.h"
 #include "progression/xp_manager.h"

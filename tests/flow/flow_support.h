@@ -8,7 +8,6 @@
 #include "headless_world.h"
 #include "platform/core/log.h"
 #include "platform/data/analytics.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/haptics.h"
 #include "platform/data/settings_store.h"
@@ -53,8 +52,7 @@ struct FlowWorld : HeadlessWorld
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "gw-flow-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
-        platform::set_data_folder(folder);
-        platform::settings().open(folder);
+        services.set_data_folder(folder);
         auto a = std::make_unique<platform::AnalyticsRecorder>();
         analytics = a.get();
         services.analytics().set_sink(std::move(a));
@@ -79,11 +77,13 @@ struct FlowWorld : HeadlessWorld
     ~FlowWorld()
     {
         platform::set_log_recorder({});
-        platform::set_data_folder("");
+        platform::disk_writer().flush();
         std::filesystem::remove_all(folder);
     }
 
     game::GameManager& gm() { return *game::GameManager::instance; }
+    platform::SettingsStore& settings() { return services.settings(); }
+    std::string save_path() { return game::SaveSystem::gm_path(services); }
     // The first object of that name, shown or hidden; fails the test when there is none.
     platform::Object& object(const std::string& name)
     {

@@ -58,13 +58,13 @@ TEST(GameManager, UnlockProgressAtTheEndOfARun)
     {
         SCOPED_TRACE(c.what);
         RunScene w;
-        platform::settings().set_int("sliderPercentCounter", c.counter);
+        w.settings().set_int("sliderPercentCounter", c.counter);
         w.gm().rewardUnlockNumber = c.reward;
         w.gm().weaponUnlockNumber = c.weapon_number;
         const int reward_before = w.gm().rewardUnlockNumber;
         w.end_run(c.kills);
         EXPECT_EQ(w.gm().rewardUnlockNumber, reward_before + (c.granted ? 1 : 0));
-        EXPECT_EQ(platform::settings().get_int("sliderPercentCounter"), c.counter_after);
+        EXPECT_EQ(w.settings().get_int("sliderPercentCounter"), c.counter_after);
         EXPECT_EQ(w.text("BarFigure"), c.figure);
         EXPECT_NEAR(w.fill(), c.fill, 1e-5f);
         EXPECT_EQ(w.shown("BarGroup"), c.bar_shown);
@@ -75,7 +75,7 @@ TEST(GameManager, UnlockProgressAtTheEndOfARun)
             EXPECT_TRUE(w.shown(c.sign));
         }
         // Every grant is saved at once.
-        std::optional<game::DataHolder> saved = game::SaveSystem::peek(game::SaveSystem::gm_path());
+        std::optional<game::DataHolder> saved = game::SaveSystem::peek(w.save_path());
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->rewardUnlockNumber, c.granted ? w.gm().rewardUnlockNumber : 0);
         EXPECT_EQ(w.haptics->played.size(), 1u);
@@ -89,15 +89,15 @@ TEST(GameManager, AGrantedWeaponBecomesTheChoiceAndIsMarkedNew)
     EXPECT_EQ(w.gm().weaponUnlockData[1], 1);
     EXPECT_EQ(w.gm().weaponUnlockIndicationData[1], 1);
     EXPECT_EQ(w.gm().weaponUnlockNumber, 2);
-    EXPECT_EQ(platform::settings().get_int("WeaponIndex"), 1);
-    game::DataHolder saved = *game::SaveSystem::peek(game::SaveSystem::gm_path());
+    EXPECT_EQ(w.settings().get_int("WeaponIndex"), 1);
+    game::DataHolder saved = *game::SaveSystem::peek(w.save_path());
     EXPECT_EQ(saved, game::DataHolder(w.gm()));
 }
 
 TEST(GameManager, TheBarCountsUpAfterItsWaitAndTheButtonComesLast)
 {
     RunScene w;
-    platform::settings().set_int("sliderPercentCounter", 0);
+    w.settings().set_int("sliderPercentCounter", 0);
     w.gm().rewardUnlockNumber = 1;
     for (int i = 0; i < 4; ++i)
         w.gm().RegisterKill();
@@ -140,7 +140,7 @@ TEST(GameManager, BestTimeAndNewRecord)
     {
         SCOPED_TRACE(c.run);
         RunScene w;
-        platform::settings().set_float("BestTime", 30.0f);
+        w.settings().set_float("BestTime", 30.0f);
         w.gm().SetTimerAndEnemyKillCount(0, c.run);
         EXPECT_EQ(w.text("BestFigure"), "00:30");
         w.step_seconds(0.2 + 0.2); // the first wait, then half-way up the count
@@ -151,7 +151,7 @@ TEST(GameManager, BestTimeAndNewRecord)
         w.step_seconds(3.0);
         EXPECT_EQ(w.shown("NewRecord"), c.record);
         EXPECT_EQ(w.text("BestFigure"), c.best_shown);
-        EXPECT_FLOAT_EQ(platform::settings().get_float("BestTime"), c.record ? c.run : 30.0f);
+        EXPECT_FLOAT_EQ(w.settings().get_float("BestTime"), c.record ? c.run : 30.0f);
     }
 }
 
@@ -182,12 +182,12 @@ TEST(GameManager, TheRunTimeIsReportedInWholeMinutes)
 TEST(GameManager, ASecondGameOverChangesNothing)
 {
     RunScene w;
-    platform::settings().set_int("loopCount", 4);
+    w.settings().set_int("loopCount", 4);
     w.gm().GameOver();
     w.gm().GameOver();
     w.step_seconds(3.0);
     w.gm().GameOver();
-    EXPECT_EQ(platform::settings().get_int("loopCount"), 5);
+    EXPECT_EQ(w.settings().get_int("loopCount"), 5);
     EXPECT_EQ(w.count_log("Gameover...."), 1);
     EXPECT_EQ(w.count_log("0 Kill count at Game Over"), 1);
     EXPECT_EQ(w.haptics->played.size(), 1u);
@@ -238,7 +238,7 @@ TEST(GameManager, LoopCountAndLevelNumbersOverTwoRuns)
                                                               {LevelEvent::Start, 2},
                                                               {LevelEvent::Complete, 2}};
     EXPECT_EQ(levels, expected);
-    EXPECT_EQ(platform::settings().get_int("loopCount"), 3);
+    EXPECT_EQ(w.settings().get_int("loopCount"), 3);
 }
 
 TEST(GameManager, FirstStartCreatesTheSettingsAndTheSave)
@@ -246,14 +246,14 @@ TEST(GameManager, FirstStartCreatesTheSettingsAndTheSave)
     RunScene w;
     for (const char* key : {"coinCount", "volume", "vibration", "loopCount", "sliderPercentCounter",
                             "WeaponIndex", "FLPower"})
-        EXPECT_TRUE(platform::settings().has_key(key)) << key;
-    EXPECT_EQ(platform::settings().get_int("volume"), 1);
-    EXPECT_EQ(platform::settings().get_int("vibration"), 1);
+        EXPECT_TRUE(w.settings().has_key(key)) << key;
+    EXPECT_EQ(w.settings().get_int("volume"), 1);
+    EXPECT_EQ(w.settings().get_int("vibration"), 1);
     EXPECT_EQ(w.gm().gameState, GameManager::GameState::Running);
     EXPECT_EQ(w.gm().currentScene, 2);
     EXPECT_EQ(w.world.time().target_frame_rate(), 120);
     // The save is written from the editor's lists, with both unlock numbers at 1.
-    game::DataHolder saved = *game::SaveSystem::peek(game::SaveSystem::gm_path());
+    game::DataHolder saved = *game::SaveSystem::peek(w.save_path());
     EXPECT_EQ(saved.weaponUnlockData, (std::vector<int>{1, 0, 0, 0, 0, 0}));
     EXPECT_EQ(saved.weaponUnlockNumber, 1);
     EXPECT_EQ(saved.flPowerUnlockNumber, 1);
@@ -266,10 +266,10 @@ TEST(GameManager, FirstStartCreatesTheSettingsAndTheSave)
 TEST(GameManager, CoinsAreStoredAndShown)
 {
     RunScene w;
-    platform::settings().set_int("coinCount", 40);
+    w.settings().set_int("coinCount", 40);
     w.gm().coinCount = 40;
     w.gm().AddCoin(20);
-    EXPECT_EQ(platform::settings().get_int("coinCount"), 60);
+    EXPECT_EQ(w.settings().get_int("coinCount"), 60);
     EXPECT_EQ(w.text("Coins"), "60");
 }
 
@@ -277,13 +277,13 @@ TEST(GameManager, SwitchesFlipTheStoreAndTheHaptics)
 {
     RunScene w;
     w.gm().ToggleVibration();
-    EXPECT_EQ(platform::settings().get_int("vibration"), 0);
+    EXPECT_EQ(w.settings().get_int("vibration"), 0);
     EXPECT_FALSE(w.services.haptics().enabled());
     w.gm().ToggleVibration();
-    EXPECT_EQ(platform::settings().get_int("vibration"), 1);
+    EXPECT_EQ(w.settings().get_int("vibration"), 1);
     EXPECT_TRUE(w.services.haptics().enabled());
     w.gm().ToggleSound();
-    EXPECT_EQ(platform::settings().get_int("volume"), 0);
+    EXPECT_EQ(w.settings().get_int("volume"), 0);
 }
 
 TEST(GameManager, TheSceneChangesHalfASecondAfterTheTransition)

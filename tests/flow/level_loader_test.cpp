@@ -26,9 +26,9 @@ TEST(LevelLoader, OpensTheStoredSceneAndResetsNumbersOfNoScene)
         SCOPED_TRACE(c.what);
         FlowWorld w;
         if (const int32_t* i = std::get_if<int32_t>(&c.stored))
-            platform::settings().set_int("sceneNumber", *i);
+            w.settings().set_int("sceneNumber", *i);
         else if (!std::get<std::string>(c.stored).empty())
-            platform::settings().set_string("sceneNumber", std::get<std::string>(c.stored));
+            w.settings().set_string("sceneNumber", std::get<std::string>(c.stored));
         std::vector<int> built;
         w.world.set_scene_builder(
             [&](platform::World& world, int index) {
@@ -42,7 +42,7 @@ TEST(LevelLoader, OpensTheStoredSceneAndResetsNumbersOfNoScene)
         ASSERT_TRUE(w.world.load_scene_now(0));
         w.step();
         EXPECT_EQ(built, (std::vector<int>{0, c.opened}));
-        EXPECT_EQ(platform::settings().get_int("sceneNumber"), c.opened);
+        EXPECT_EQ(w.settings().get_int("sceneNumber"), c.opened);
         int warnings = 0;
         for (const std::string& line : w.log_lines)
             warnings += line.find("sceneNumber") != std::string::npos ? 1 : 0;

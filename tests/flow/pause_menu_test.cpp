@@ -158,21 +158,21 @@ TEST(SettingsPanel, StoresOurKeysAndAppliesThem)
     s.tuning.frame_caps = {0, 30, 60};
     s.volume_down();
     s.volume_down();
-    EXPECT_EQ(platform::settings().get_int("master_volume"), 80);
+    EXPECT_EQ(w.settings().get_int("master_volume"), 80);
     EXPECT_FLOAT_EQ(platform::AudioSystem::of(w.world).mixer().master_volume(), 0.8f);
     for (int i = 0; i < 20; ++i)
         s.volume_up();
-    EXPECT_EQ(platform::settings().get_int("master_volume"), 100) << "stops at full";
+    EXPECT_EQ(w.settings().get_int("master_volume"), 100) << "stops at full";
     s.next_frame_cap();
     EXPECT_EQ(platform::Display::frame_cap, 30);
     s.next_frame_cap();
     s.next_frame_cap();
-    EXPECT_EQ(platform::settings().get_int("frame_cap"), 0) << "goes round";
+    EXPECT_EQ(w.settings().get_int("frame_cap"), 0) << "goes round";
     s.toggle_vsync();
     EXPECT_FALSE(platform::Display::vsync);
     s.toggle_vsync();
     s.toggle_fullscreen();
     EXPECT_TRUE(platform::Display::fullscreen);
     s.toggle_fullscreen();
-    EXPECT_EQ(platform::settings().get_int("fullscreen"), 0);
+    EXPECT_EQ(w.settings().get_int("fullscreen"), 0);
 }

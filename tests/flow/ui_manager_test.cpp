@@ -22,7 +22,7 @@ struct MainMenu : FlowWorld
     {
         return object(button).get_component<platform::Button>()->interactable;
     }
-    game::DataHolder saved() { return *game::SaveSystem::peek(game::SaveSystem::gm_path()); }
+    game::DataHolder saved() { return *game::SaveSystem::peek(save_path()); }
 };
 } // namespace
 
@@ -30,8 +30,8 @@ TEST(UIManager, FirstLaunchChoosesWeaponAndPowerZero)
 {
     MainMenu w;
     w.open();
-    EXPECT_EQ(platform::settings().get_int("WeaponIndex"), 0);
-    EXPECT_EQ(platform::settings().get_int("FLPower"), 0);
+    EXPECT_EQ(w.settings().get_int("WeaponIndex"), 0);
+    EXPECT_EQ(w.settings().get_int("FLPower"), 0);
     for (const char* name : {"GunFrame0", "FlFrame0", "GunLock1", "GunLock2", "GunLock3", "FlLock1",
                              "FlLock2", "SoundOn", "VibrationOn"})
         EXPECT_TRUE(w.shown(name)) << name;
@@ -58,11 +58,11 @@ TEST(UIManager, AfterAnUnlockTheNewWeaponIsFramedAndNoLongerNew)
     {
         SCOPED_TRACE(c.what);
         MainMenu w;
-        platform::settings().set_int("WeaponIndex", 1);
-        platform::settings().set_int("volume", 1);
-        platform::settings().set_int("vibration", 1);
+        w.settings().set_int("WeaponIndex", 1);
+        w.settings().set_int("volume", 1);
+        w.settings().set_int("vibration", 1);
         game::SaveSystem::SaveGMData(
-            FixedSave({{1, 1, 1, 0}, {1, 0, 0}, {0, 0, 0}, c.indication, 3, 1, 1}));
+            w.services, FixedSave({{1, 1, 1, 0}, {1, 0, 0}, {0, 0, 0}, c.indication, 3, 1, 1}));
         w.open();
         EXPECT_TRUE(w.shown("GunFrame1"));
         EXPECT_FALSE(w.shown("GunFrame0"));
@@ -74,7 +74,7 @@ TEST(UIManager, AfterAnUnlockTheNewWeaponIsFramedAndNoLongerNew)
         w.gm().weaponUnlockIndicationData[2] = c.indication[2];
         w.object("UI").get_component<game::UIManager>()->SetWeapon(2);
         EXPECT_FALSE(w.shown("NewWeapon"));
-        EXPECT_EQ(platform::settings().get_int("WeaponIndex"), 2);
+        EXPECT_EQ(w.settings().get_int("WeaponIndex"), 2);
         EXPECT_EQ(w.saved().weaponUnlockIndicationData, (std::vector<int>{0, 0, 0, 0}));
     }
 }
@@ -84,8 +84,8 @@ TEST(UIManager, KillsToUnlockCountWhatIsLeftOfTheSequence)
     // Weapon 1 and FL power 1 are granted, 10 kills count toward the third entry already.
     MainMenu w;
     game::SaveSystem::SaveGMData(
-        FixedSave({{1, 1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0, 0}, 2, 2, 2}));
-    platform::settings().set_int("sliderPercentCounter", 10);
+        w.services, FixedSave({{1, 1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0, 0}, 2, 2, 2}));
+    w.settings().set_int("sliderPercentCounter", 10);
     w.open();
     using T = game::GameManager::UnlockableTypes;
     w.gm().unlockSequenceDatas = {
@@ -133,7 +133,7 @@ TEST(SoundManager, TheSwitchReachesOnlySourcesThatExistedAtTheStart)
 TEST(SoundManager, ASilentStartKeepsEverySourceSilent)
 {
     MainMenu w;
-    platform::settings().set_int("volume", 0);
+    w.settings().set_int("volume", 0);
     w.open();
     EXPECT_EQ(w.object("Music").get_component<platform::AudioSource>()->volume, 0.0f);
 }

@@ -10,10 +10,8 @@
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 
 #include <cstdint>
@@ -43,7 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     game::register_game_types();
     std::string pattern = (std::filesystem::temp_directory_path() / "gw-fuzz-XXXXXX").string();
     folder = ::mkdtemp(pattern.data());
-    platform::set_data_folder(folder);
     platform::set_log_quiet(true);
     platform::set_log_recorder([](platform::LogLevel, std::string_view) {});
     platform::set_clip_folder(assets + "/anim");
@@ -56,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::disk_writer().flush();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const std::string save = game::SaveSystem::gm_path();
+    platform::Services services;
+    services.set_data_folder(folder);
+    const std::string save = game::SaveSystem::gm_path(services);
     std::ofstream(save, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    platform::settings().open(folder);
 
     platform::AssetLibrary library(assets);
     std::vector<std::string> errors;
     if (!library.read_build_list(errors))
         std::abort();
-    platform::Services services;
     services.clips().set_assets_dir(assets);
     std::string error;
     if (!platform::load_project_layers(assets + "/project.json", services.layers(), error))

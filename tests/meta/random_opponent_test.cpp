@@ -95,7 +95,7 @@ TEST(RandomOpponent, TheOpponentRankLiesFromTwentyBetterToNineteenWorse)
 TEST(RandomOpponent, TheLastDrawBeforeTheFindIsStoredAndShown)
 {
     Versus w;
-    platform::settings().set_int("PlayerRank", 20000);
+    w.settings().set_int("PlayerRank", 20000);
     w.open();
     w.step_seconds(1.9);
     EXPECT_EQ(w.text("Searching"), "SEARCHING...");
@@ -117,11 +117,11 @@ TEST(RandomOpponent, TheLastDrawBeforeTheFindIsStoredAndShown)
     w.step_seconds(0.1);
     ASSERT_TRUE(w.shown("InGamePanel"));
     EXPECT_EQ(w.search().opponentName, name);
-    EXPECT_EQ(platform::settings().get_string("AiName"), name);
-    EXPECT_EQ(platform::settings().get_int("AiFaceNumber"), face);
+    EXPECT_EQ(w.settings().get_string("AiName"), name);
+    EXPECT_EQ(w.settings().get_int("AiFaceNumber"), face);
     EXPECT_EQ(w.text("InGameName"), name);
     EXPECT_EQ(w.shown_face("G"), face);
-    int rank = platform::settings().get_int("OpponentRank");
+    int rank = w.settings().get_int("OpponentRank");
     EXPECT_GE(rank, 19980);
     EXPECT_LE(rank, 20019);
 }
@@ -130,19 +130,19 @@ TEST(SetOpponentInfo, ShowsTheStoredOpponentWithoutASearch)
 {
     Versus w;
     ASSERT_TRUE(w.load("meta/opponent.json")) << w.all_errors();
-    platform::settings().set_string("AiName", "Kate");
-    platform::settings().set_int("AiFaceNumber", 4);
+    w.settings().set_string("AiName", "Kate");
+    w.settings().set_int("AiFaceNumber", 4);
     w.step();
     game::SetOpponentInfo::instance->ActiveOpponentInfo();
     EXPECT_TRUE(w.shown("InGamePanel"));
     EXPECT_EQ(w.text("InGameName"), "Kate");
     EXPECT_EQ(w.shown_face("G"), 4);
 
-    platform::settings().set_int("AiFaceNumber", 1);
+    w.settings().set_int("AiFaceNumber", 1);
     game::SetOpponentInfo::instance->ActiveOpponentInfo();
     EXPECT_EQ(w.shown_face("G"), 1); // the earlier face does not stay behind
 
-    platform::settings().set_int("AiFaceNumber", 9);
+    w.settings().set_int("AiFaceNumber", 9);
     game::SetOpponentInfo::instance->ActiveOpponentInfo();
     EXPECT_EQ(w.shown_face("G"), 1);
     ASSERT_FALSE(w.world.faults().empty());

@@ -97,8 +97,8 @@ TEST(RankUIManager, FirstOpeningStoresTheStartingRankAndLaysOutTenNeighbours)
 {
     Ladder w;
     w.open(15);
-    EXPECT_EQ(platform::settings().get_int("PlayerRank"), 20000);
-    EXPECT_EQ(platform::settings().get_int("lastRewardedRank"), 20000);
+    EXPECT_EQ(w.settings().get_int("PlayerRank"), 20000);
+    EXPECT_EQ(w.settings().get_int("lastRewardedRank"), 20000);
     EXPECT_EQ(w.manager().lastRewardedRank, 20000);
     EXPECT_EQ(w.text("Change"), "+15");
 
@@ -123,8 +123,8 @@ TEST(RankUIManager, FirstOpeningStoresTheStartingRankAndLaysOutTenNeighbours)
 TEST(RankUIManager, AGiftRankAboveThePlayerTakesTwoSlots)
 {
     Ladder w;
-    platform::settings().set_int("PlayerRank", 19802);
-    platform::settings().set_int("lastRewardedRank", 20000);
+    w.settings().set_int("PlayerRank", 19802);
+    w.settings().set_int("lastRewardedRank", 20000);
     w.open(0);
     std::vector<Ladder::Slot> c = w.column();
     // 19797..19801 above, the gift below 19800; 19803..19807 below.
@@ -164,18 +164,17 @@ TEST(RankUIManager, ScrollsEndAtTheNewRankWithTheColumnInOrder)
     {
         SCOPED_TRACE(c.what);
         Ladder w;
-        platform::settings().set_int("PlayerRank", c.start);
-        platform::settings().set_int("lastRewardedRank", 20000);
+        w.settings().set_int("PlayerRank", c.start);
+        w.settings().set_int("lastRewardedRank", 20000);
         w.open(c.change);
         ASSERT_TRUE(w.finish());
-        EXPECT_EQ(platform::settings().get_int("PlayerRank"), c.stored_after);
+        EXPECT_EQ(w.settings().get_int("PlayerRank"), c.stored_after);
         EXPECT_EQ(w.manager().playerRank, c.stored_after);
         EXPECT_EQ(w.manager().playerRankInfo->Rank, c.stored_after);
         EXPECT_EQ(w.manager().playerInfoPanel->transform().local_scale().x < 1.03f, true);
         EXPECT_EQ(w.manager().playerRankInfo->GiftIcon->active_self(), c.gift);
         EXPECT_EQ(w.count_log("Get gift ..........Gift(Clone)"), c.gift ? 1 : 0);
-        EXPECT_EQ(platform::settings().get_int("lastRewardedRank"),
-                  c.gift ? c.stored_after : 20000);
+        EXPECT_EQ(w.settings().get_int("lastRewardedRank"), c.gift ? c.stored_after : 20000);
         if (c.last_line)
         {
             EXPECT_EQ(w.count_log(c.last_line), 1);
@@ -210,16 +209,16 @@ TEST(RankUIManager, GiftsCycleCoinCharacterCoin)
     {
         SCOPED_TRACE(c.reward_before);
         Ladder w;
-        platform::settings().set_int("PlayerRank", 19610);
-        platform::settings().set_int("lastRewardedRank", 19800);
+        w.settings().set_int("PlayerRank", 19610);
+        w.settings().set_int("lastRewardedRank", 19800);
         if (c.reward_before)
-            platform::settings().set_int("PlayerRankReward", c.reward_before);
+            w.settings().set_int("PlayerRankReward", c.reward_before);
         w.open(15);
         ASSERT_TRUE(w.finish());
         EXPECT_EQ(w.count_log(c.line), 1);
         EXPECT_EQ(w.count_log("Rank Reward : Coin") + w.count_log("Rank Reward : Character"), 1);
-        EXPECT_EQ(platform::settings().get_int("PlayerRankReward"), c.reward_after);
-        EXPECT_EQ(platform::settings().get_int("lastRewardedRank"), 19595);
+        EXPECT_EQ(w.settings().get_int("PlayerRankReward"), c.reward_after);
+        EXPECT_EQ(w.settings().get_int("lastRewardedRank"), 19595);
         EXPECT_EQ(w.shown("Character"), c.reward_before == 2);
         EXPECT_EQ(w.shown("FlyingCoins"), c.reward_before != 2);
         EXPECT_FALSE(w.shown("GiftPanel"));
@@ -233,13 +232,13 @@ TEST(RankUIManager, GiftsCycleCoinCharacterCoin)
 TEST(RankUIManager, ATakenGiftPaysNothing)
 {
     Ladder w;
-    platform::settings().set_int("PlayerRank", 19810);
-    platform::settings().set_int("lastRewardedRank", 19790); // the gift at 19800 is collected
+    w.settings().set_int("PlayerRank", 19810);
+    w.settings().set_int("lastRewardedRank", 19790); // the gift at 19800 is collected
     w.open(15);
     ASSERT_TRUE(w.finish());
     EXPECT_FALSE(w.manager().playerRankInfo->GiftIcon->active_self());
     EXPECT_EQ(w.count_log("Rank Reward : Coin") + w.count_log("Rank Reward : Character"), 0);
-    EXPECT_EQ(platform::settings().get_int("lastRewardedRank"), 19790);
+    EXPECT_EQ(w.settings().get_int("lastRewardedRank"), 19790);
 }
 
 TEST(RankUIManager, TheSecondScrollOfTheButtonClimbsAgainAndAPressMidScrollIsIgnored)
@@ -249,10 +248,10 @@ TEST(RankUIManager, TheSecondScrollOfTheButtonClimbsAgainAndAPressMidScrollIsIgn
     w.step(30);
     w.manager().UpdateRank(); // the first scroll is still running
     ASSERT_TRUE(w.finish());
-    EXPECT_EQ(platform::settings().get_int("PlayerRank"), 19985);
+    EXPECT_EQ(w.settings().get_int("PlayerRank"), 19985);
     w.object("Next").set_active(false);
     w.manager().UpdateRank();
     ASSERT_TRUE(w.finish());
-    EXPECT_EQ(platform::settings().get_int("PlayerRank"), 19970);
+    EXPECT_EQ(w.settings().get_int("PlayerRank"), 19970);
     w.expect_ordered_column();
 }

@@ -7,7 +7,6 @@
 #include "game_world.h"
 #include "platform/anim/animation.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"

@@ -9,7 +9,6 @@
 #include "game_world.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/physics.h"

@@ -4,7 +4,6 @@
 #include "enemies/enemy_module_handler.h"
 #include "game_world.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"

@@ -3,7 +3,6 @@
 #include "flow/ui_manager.h"
 #include "game_world.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "player/auto_shoot_weapon_controller.h"

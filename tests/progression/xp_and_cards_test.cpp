@@ -6,7 +6,6 @@
 #include "game_world.h"
 #include "platform/anim/animator.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_store.h"
 #include "platform/ui/button.h"
@@ -64,7 +63,7 @@ struct CardRun : GameWorld
 
     explicit CardRun(const std::string& text = scene(), int fl_power = 0) : GameWorld("xp")
     {
-        platform::settings().set_int("FLPower", fl_power);
+        services.settings().set_int("FLPower", fl_power);
         loaded = load_text(text, "run.json");
         if (loaded)
             step();

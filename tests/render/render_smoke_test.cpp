@@ -4,7 +4,6 @@
 #include "platform/app/window.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
-#include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_surface.h"
@@ -138,7 +137,6 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
 {
     const std::string data = std::string(GW_BINARY_DIR) + "/render_f12";
     std::filesystem::remove_all(data);
-    platform::set_data_folder(data);
     // A file already there with the name this second would give is kept.
     std::string error;
     const std::string first = new_screenshot_path(data + "/screenshots", &error);
@@ -146,6 +144,7 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
     std::ofstream(first) << "older";
 
     HeadlessWorld hw;
+    hw.services.set_data_folder(data);
     ASSERT_TRUE(hw.load_text(R"({"objects": [{"name": "Camera", "tag": "MainCamera",
         "components": [{"type": "Camera"}]}]})"))
         << hw.all_errors();
@@ -163,7 +162,6 @@ TEST(RenderSmoke, F12WritesNewScreenshotsIntoTheDataFolder)
         backend->pump(hw.world);
     }
     platform::set_log_recorder({});
-    platform::set_data_folder("");
 
     std::set<std::string> files;
     for (const auto& f : std::filesystem::directory_iterator(data + "/screenshots"))

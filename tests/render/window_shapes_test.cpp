@@ -12,10 +12,8 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/log.h"
 #include "platform/core/services.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
-#include "platform/data/settings_store.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/render/gl_surface.h"
 #include "platform/ui/button.h"
@@ -84,8 +82,7 @@ protected:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "gw-shape-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
-        set_data_folder(folder_);
-        settings().open(folder_);
+        services_.set_data_folder(folder_);
         set_log_quiet(true);
         services_.clips().set_assets_dir(kAssets);
         set_clip_folder(kAssets + "/anim");
@@ -114,7 +111,6 @@ protected:
     {
         backend_.reset();
         disk_writer().flush();
-        set_data_folder("");
         std::filesystem::remove_all(folder_);
     }
     void step(int frames, double dt = 1.0 / 60)

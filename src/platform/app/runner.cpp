@@ -17,7 +17,6 @@
 #include "platform/core/log.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/settings_format.h"
@@ -259,8 +258,9 @@ int refuse(const std::string& error, int code)
     return code;
 }
 
-// What the command line names is checked before anything is written or any scene runs.
-int prepare(RunLaunch& l)
+// What the command line names is checked before anything is written or any scene runs. The data
+// folder is settled in `services` before a world is built on them.
+int prepare(RunLaunch& l, Services& services)
 {
     RunOptions& opt = l.opt;
     // A replay takes the run's settings from its file, read whole and checked before anything.
@@ -321,17 +321,18 @@ int prepare(RunLaunch& l)
         std::string error;
         if (!l.replay_folder.make(l.player.header(), error))
             return refuse(error, 1);
-        set_data_folder(l.replay_folder.path());
+        services.set_data_folder(l.replay_folder.path());
     }
     else if (!opt.data_dir.empty())
-        set_data_folder(opt.data_dir);
-    if (!ensure_data_folder())
-        return refuse("cannot create the data folder " + data_folder(), 1);
-    l.log_file = data_folder() + "/getaway.log";
+        services.set_data_folder(opt.data_dir);
+    if (!services.ensure_data_folder())
+        return refuse("cannot create the data folder " + services.data_folder(), 1);
+    const std::string& folder = services.data_folder();
+    l.log_file = folder + "/getaway.log";
     set_log_file(l.log_file);
     // Baked glyph and icon atlases and linked GL programs: a faster next launch.
-    set_font_cache_folder(data_folder() + "/cache");
-    gl::set_program_cache_folder(data_folder() + "/cache");
+    set_font_cache_folder(folder + "/cache");
+    gl::set_program_cache_folder(folder + "/cache");
     return kRunOn;
 }
 
@@ -343,7 +344,8 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
     set_log_recorder([&world, &log_lines = s.log_lines](LogLevel, std::string_view text) {
         log_lines.add(world.time().frame(), std::string(text));
     });
-    l.script.apply_settings();
+    Services& services = world.services();
+    l.script.apply_settings(services);
     if (!opt.record.empty())
     {
         ReplayHeader h;
@@ -353,8 +355,8 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
         h.scene = opt.scene;
         h.autoplay = opt.autoplay;
         h.dt = opt.dt;
-        h.settings = format_settings(settings().all());
-        snapshot_data_folder(data_folder(), h);
+        h.settings = format_settings(services.settings().all());
+        snapshot_data_folder(services.data_folder(), h);
         // The window's size is known once it is open: written with the header then.
         s.recorder_header = std::move(h);
     }
@@ -363,12 +365,11 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
         [&refusals = s.refusals](World& w, int index, const std::vector<std::string>& f) {
             refusals.refused(w, index, f);
         });
-    Services& services = world.services();
     services.clips().set_assets_dir(l.assets);
     set_clip_folder(l.assets + "/anim");
     // An assets folder without icons draws sprites only; a damaged icon file stops the start.
     IconSet& icons = services.icons();
-    icons.set_cache_folder(data_folder() + "/cache"); // a baked atlas: a faster next launch
+    icons.set_cache_folder(services.data_folder() + "/cache"); // a baked atlas: a faster launch
     if (std::string icon_error; !icons.use_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
     std::string layer_error;
@@ -466,7 +467,8 @@ void play(RunLaunch& l, World& world, RunSession& s)
     };
     world.after_frame = [&world, &l] { l.script.check_watches(world); };
 
-    disk_writer().claim(data_folder()); // a second game on this folder says so, then plays
+    // A second game on this folder says so, then plays.
+    disk_writer().claim(world.services().data_folder());
     world.load_scene_now(opt.scene);
 
     long long max_frames = opt.frames;
@@ -586,7 +588,7 @@ bool write_report(const RunLaunch& l, World& world, const RunSession& s)
         report["presentMs"] = s.present_ms.to_json();
     if (s.first_menu_frame_seconds >= 0)
         report["firstFrameSeconds"] = s.first_menu_frame_seconds;
-    report["settings"] = settings().to_json();
+    report["settings"] = world.services().settings().to_json();
     report["inspect"] = l.script.records();
     fill_report_sections(world, report);
     Json faults = Json::array();
@@ -608,9 +610,9 @@ int run(const RunOptions& options)
 {
     RunLaunch launch;
     launch.opt = options;
-    if (int code = prepare(launch); code != kRunOn)
-        return code;
     Services services;
+    if (int code = prepare(launch, services); code != kRunOn)
+        return code;
     World world{services};
     RunSession session(*launch.library);
     int code = set_up_world(launch, world, session);

@@ -46,7 +46,8 @@ void set_developer_mode(bool on); // what --dev sets; tests set it too
 // The game's own Quit: the run ends after this frame, as when the window is closed.
 void request_quit();
 bool quit_requested();
-// The assets folder of the run (what --assets names, else the one beside the program).
+// The assets folder of the run (what --assets names, else the one beside the program): read-only
+// and the same for every world of the process, so it is not a service.
 const std::string& assets_folder();
 void set_assets_folder(std::string folder); // a world built without run() (benchmarks)
 // The bot (a game library) plugs in here; it runs before each frame's input sampling.

@@ -3,6 +3,7 @@
 #include "platform/app/script_format.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
+#include "platform/core/services.h"
 #include "platform/core/world.h"
 #include "platform/data/settings_store.h"
 #include "platform/input/sdl_input.h"
@@ -477,9 +478,9 @@ void InputScript::set_call_observer(CallObserver observer)
     call_observer() = std::move(observer);
 }
 
-void InputScript::apply_settings() const
+void InputScript::apply_settings(Services& services) const
 {
-    SettingsStore& store = settings();
+    SettingsStore& store = services.settings();
     for (const auto& [key, value] : impl_->file.settings)
     {
         if (const int32_t* i = std::get_if<int32_t>(&value))

@@ -11,6 +11,7 @@
 
 namespace platform
 {
+class Services;
 class World;
 
 class InputScript
@@ -22,8 +23,9 @@ public:
     bool load_file(const std::string& path, std::string& error);
     bool load_text(const std::string& text, const std::string& label, std::string& error);
 
-    // Stores the script's "settings" in the settings store (before the first scene loads).
-    void apply_settings() const;
+    // Stores the script's "settings" in the services' settings store (before the first scene
+    // loads).
+    void apply_settings(Services& services) const;
     // Applies the steps due in this frame; call before the frame's input sampling.
     void apply_due(World& world);
     // Records watched values that changed; call at the end of every frame.

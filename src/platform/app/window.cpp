@@ -7,7 +7,6 @@
 #include "platform/core/registry.h"
 #include "platform/core/services.h"
 #include "platform/core/world.h"
-#include "platform/data/data_folder.h"
 #include "platform/render/bitmap.h"
 #include "platform/render/gl.h"
 #include "platform/render/gl_surface.h"
@@ -181,7 +180,8 @@ bool WindowBackend::pump(World& world)
         else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F12)
         {
             std::string error;
-            std::string path = new_screenshot_path(data_folder() + "/screenshots", &error);
+            std::string path =
+                new_screenshot_path(world.services().data_folder() + "/screenshots", &error);
             if (path.empty())
                 log_error("screenshot: " + error);
             else if (screenshot(world, path))

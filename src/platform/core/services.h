@@ -4,14 +4,15 @@
 //
 // It sits in core, below every room, so that each room can name its own service here without
 // seeing the others: each service is made on first use by the accessor its room defines
-// (Services::analytics() in data, layers() in physics), and a program links only the rooms whose
-// services it asks for.
+// (Services::analytics() and the data folder in data, layers() in physics), and a program links
+// only the rooms whose services it asks for.
 #pragma once
 
 #include "platform/core/screen.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform
 {
@@ -20,6 +21,7 @@ class Haptics;
 class LayerSettings;
 class AudioClipLibrary;
 class IconSet;
+class SettingsStore;
 
 class Services
 {
@@ -27,6 +29,19 @@ public:
     Services() = default;
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
+
+    // The data folder the settings, saves, analytics, log and caches of this run live in: the
+    // one set_data_folder() names, else $XDG_DATA_HOME/getaway, else ~/.local/share/getaway.
+    // The path has no trailing slash; nothing is created.
+    const std::string& data_folder() const;
+    // --data-dir; an empty path goes back to the default. Waits for the disk writer first, so
+    // that what is on its way into the old folder gets there.
+    void set_data_folder(const std::string& path);
+    // Creates the folder and its missing parents with mode 0700. Logs and returns false when it
+    // cannot.
+    bool ensure_data_folder() const;
+    // "settings.json" in the data folder: opened on first use, reopened when the folder changes.
+    SettingsStore& settings();
 
     Analytics& analytics();
     Haptics& haptics();
@@ -45,6 +60,8 @@ private:
     std::shared_ptr<LayerSettings> layers_;
     std::shared_ptr<AudioClipLibrary> clips_;
     std::shared_ptr<IconSet> icons_;
+    std::shared_ptr<SettingsStore> settings_;
+    mutable std::string data_folder_; // the default is looked up on first use
     Screen screen_;
 };
 

@@ -39,8 +39,9 @@ void JsonLinesAnalytics::send(const AnalyticsEvent& event)
         to_json(event).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     log_info(event.custom ? "analytics: custom event " + line
                           : "analytics: level " + std::string(kind_name(event.kind)) + " " + line);
-    const std::string path = data_folder() + "/analytics.jsonl";
-    int error = make_dirs(data_folder());
+    const std::string& folder = services_.data_folder();
+    const std::string path = folder + "/analytics.jsonl";
+    int error = make_dirs(folder);
     if (error == 0)
         error = file_system().append(path, line + "\n");
     if (error != 0 && !failing_)
@@ -69,7 +70,7 @@ void Analytics::send(AnalyticsEvent event)
 {
     event.frame = services_frame();
     if (!sink_)
-        sink_ = std::make_unique<JsonLinesAnalytics>();
+        sink_ = std::make_unique<JsonLinesAnalytics>(services_);
     sink_->send(event);
     events_.push_back(std::move(event));
 }
@@ -77,7 +78,7 @@ void Analytics::send(AnalyticsEvent event)
 Analytics& Services::analytics()
 {
     if (!analytics_)
-        analytics_ = std::make_shared<Analytics>();
+        analytics_ = std::make_shared<Analytics>(*this);
     return *analytics_;
 }
 

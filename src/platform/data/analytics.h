@@ -12,6 +12,8 @@
 
 namespace platform
 {
+class Services;
+
 enum class LevelEvent
 {
     Start = 0,
@@ -40,9 +42,11 @@ public:
 class JsonLinesAnalytics final : public AnalyticsSink
 {
 public:
+    explicit JsonLinesAnalytics(const Services& services) : services_(services) {}
     void send(const AnalyticsEvent& event) override;
 
 private:
+    const Services& services_; // whose data folder the file is in, as it is at each event
     bool failing_ = false;
 };
 
@@ -59,6 +63,9 @@ nlohmann::json to_json(const AnalyticsEvent& event);
 class Analytics
 {
 public:
+    // The default sink writes into the data folder of `services`.
+    explicit Analytics(const Services& services) : services_(services) {}
+
     void level_event(LevelEvent kind, int level);
     void custom_event(std::string text);
 
@@ -73,6 +80,7 @@ public:
 private:
     void send(AnalyticsEvent event);
 
+    const Services& services_;
     std::unique_ptr<AnalyticsSink> sink_;
     std::vector<AnalyticsEvent> events_;
 };

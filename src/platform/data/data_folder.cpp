@@ -30,7 +30,9 @@ std::string home_folder()
     return "/tmp";
 }
 
-std::string default_folder()
+} // namespace
+
+std::string default_data_folder()
 {
     // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -39,26 +41,17 @@ std::string default_folder()
     return trimmed(home_folder()) + "/.local/share/getaway";
 }
 
-std::string& current()
+const std::string& Services::data_folder() const
 {
-    static std::string folder;
-    return folder;
-}
-} // namespace
-
-const std::string& data_folder()
-{
-    std::string& folder = current();
-    if (folder.empty())
-        folder = default_folder();
-    return folder;
+    if (data_folder_.empty())
+        data_folder_ = default_data_folder();
+    return data_folder_;
 }
 
-void set_data_folder(const std::string& path)
+void Services::set_data_folder(const std::string& path)
 {
-    // What is on its way into the old folder gets there first.
     disk_writer().flush();
-    current() = path.empty() ? "" : trimmed(path);
+    data_folder_ = path.empty() ? "" : trimmed(path);
 }
 
 int make_dirs(const std::string& path)
@@ -76,7 +69,7 @@ int make_dirs(const std::string& path)
     return error == EEXIST ? ENOTDIR : error;
 }
 
-bool ensure_data_folder()
+bool Services::ensure_data_folder() const
 {
     const std::string& folder = data_folder();
     if (int error = make_dirs(folder); error != 0)

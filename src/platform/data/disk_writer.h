@@ -109,6 +109,7 @@ private:
     std::thread thread_;
 };
 
-// The process's writer.
+// The process's writer. One per process on purpose, not one per services: a single writer thread
+// and its folder locks are what keep two worlds (or two stores) from writing one file at once.
 DiskWriter& disk_writer();
 } // namespace platform

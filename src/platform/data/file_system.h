@@ -45,6 +45,7 @@ public:
 // The real POSIX file system.
 FileSystem& posix_file_system();
 // The one every persistent write goes through; tests install a faulty one and restore with nullptr.
+// Process-wide because the disk writer's thread writes through it for every services object.
 FileSystem& file_system();
 void set_file_system(FileSystem* fs);
 

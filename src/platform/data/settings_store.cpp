@@ -2,7 +2,7 @@
 
 #include "platform/core/assert.h"
 #include "platform/core/log.h"
-#include "platform/data/data_folder.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
 #include "platform/data/notices.h"
@@ -165,15 +165,12 @@ nlohmann::json SettingsStore::to_json() const
     return out;
 }
 
-SettingsStore& settings()
+SettingsStore& Services::settings()
 {
-    static SettingsStore store;
-    static std::string followed; // the data folder the store follows, until a test repoints it
-    if (!store.is_open() || (store.folder() == followed && followed != data_folder()))
-    {
-        followed = data_folder();
-        store.open(followed);
-    }
-    return store;
+    if (!settings_)
+        settings_ = std::make_shared<SettingsStore>();
+    if (settings_->folder() != data_folder())
+        settings_->open(data_folder());
+    return *settings_;
 }
 } // namespace platform

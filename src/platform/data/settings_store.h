@@ -1,5 +1,6 @@
 // The settings store: typed values (32-bit integer, 32-bit float, text) by key, kept in one
-// human-readable JSON file in the data folder; every change is handed to the disk writer.
+// human-readable JSON file in the data folder; every change is handed to the disk writer. The
+// game's store is its services' (Services::settings()).
 #pragma once
 
 #include "platform/data/settings_format.h"
@@ -60,8 +61,4 @@ private:
     // A damaged file that could not be moved aside: never overwrite it until it has been.
     bool damaged_in_place_ = false;
 };
-
-// The game's store, opened at data_folder() on first use and reopened when the folder changes;
-// tests point it elsewhere with settings().open(folder).
-SettingsStore& settings();
 } // namespace platform
