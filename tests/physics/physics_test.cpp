@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/wheel_collider.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -481,6 +482,39 @@ TEST(Physics, LayerMasksLoadFromNumbersOrProjectLayerNames)
     EXPECT_NE(error.find("physics_bad_project.json: layers[1]"), std::string::npos) << error;
     EXPECT_EQ(services.layers().name(8), "Enemy"); // nothing half-loaded
     EXPECT_TRUE(load_project_layers(path + ".missing", services.layers(), error));
+}
+
+TEST(Physics, TheProjectsPhysicsRoomLoadsWithinItsLimits)
+{
+    const std::string path = std::string(GW_BINARY_DIR) + "/physics_room_project.json";
+    auto load = [&](const char* text, LayerSettings& layers, std::string& error) {
+        std::ofstream(path) << text;
+        return load_project_layers(path, layers, error);
+    };
+    LayerSettings layers;
+    std::string error;
+    ASSERT_TRUE(
+        load(R"({"physics": {"expected_bodies": 40, "expected_contacts": 90}})", layers, error))
+        << error;
+    EXPECT_EQ(layers.capacity().expected_bodies, 40);
+    EXPECT_EQ(layers.capacity().expected_contacts, 90);
+    EXPECT_EQ(layers.capacity().expected_joints, PhysicsCapacity{}.expected_joints);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"physics": {"expected_contacts": 0}})", "physics.expected_contacts"},
+        {R"({"physics": {"expected_bodies": "many"}})", "expected_bodies"},
+        {R"({"physics": {"expected_joint_rows": -1}})", "physics.expected_joint_rows"},
+    };
+    for (auto [text, field] : bad)
+    {
+        SCOPED_TRACE(text);
+        LayerSettings kept = layers;
+        EXPECT_FALSE(load(text, kept, error));
+        EXPECT_NE(error.find("physics_room_project.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(field), std::string::npos) << error;
+        EXPECT_EQ(kept.capacity().expected_bodies, 40); // nothing half-loaded
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(Physics, ComponentsLoadFromSceneDataByTheirFieldNames)

@@ -391,3 +391,24 @@ TEST(PhysicsWorld, PartsMovedInPlaceBehaveAsABodyBuiltThere)
         EXPECT_NEAR(glm::length(moved.angular_velocity(a) - built.angular_velocity(b)), 0, 1e-4f);
     }
 }
+
+// The room kept ahead is a guess: a pile of bodies far beyond it steps as any other.
+TEST(PhysicsWorld, AStepBeyondTheReservedRoomStillSolves)
+{
+    Scene s;
+    s.world.reserve({.expected_bodies = 1,
+                     .expected_contacts = 1,
+                     .expected_joints = 0,
+                     .expected_joint_rows = 0});
+    s.add(BodyKind::Static, box({20, 1, 20}), {0, -0.5f, 0}, 1);
+    std::vector<BodyId> pile;
+    for (int i = 0; i < 24; ++i)
+        pile.push_back(s.add(BodyKind::Dynamic, box({1, 1, 1}),
+                             {float(i % 4) * 1.5f, 0.5f + float(i / 4) * 1.1f, 0},
+                             10u + uint32_t(i)));
+    s.world.create_ball_joint(pile[0], pile[4], {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {});
+    for (int i = 0; i < 200; ++i)
+        s.world.step();
+    for (BodyId b : pile)
+        EXPECT_GT(s.world.position(b).y, 0.3f); // resting on the ground or on one another
+}

@@ -44,26 +44,7 @@ bool load_window_limits(const std::string& project_path, WindowLimits& out, std:
         error = project_path + ": " + e.what();
         return false;
     }
-    if (!project.is_object() || !project.contains("window"))
-        return true;
-    LoadContext c;
-    c.file = project_path;
-    c.field_path = "window";
-    WindowLimits limits;
-    std::vector<std::string> faults;
-    if (load_record(project["window"], &limits, record_of<WindowLimits>(), c) && !c.failed())
-        check_fields(&limits, record_of<WindowLimits>(), project_path + ": window.", faults);
-    else
-        faults = c.errors();
-    if (!faults.empty())
-    {
-        error.clear();
-        for (const std::string& e : faults)
-            error += (error.empty() ? "" : "; ") + e;
-        return false;
-    }
-    out = limits;
-    return true;
+    return load_settings_record(project, "window", out, project_path, error);
 }
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,

@@ -639,6 +639,27 @@ void check_fields(const void* self, const RecordInfo& info, const std::string& p
         faults.push_back(path + field + ": " + message);
 }
 
+bool load_settings_record(const Json& project, const char* key, void* self, const RecordInfo& info,
+                          const std::string& file, std::string& error)
+{
+    if (!project.is_object() || !project.contains(key))
+        return true;
+    LoadContext c;
+    c.file = file;
+    c.field_path = key;
+    std::vector<std::string> faults;
+    if (load_record(project[key], self, info, c) && !c.failed())
+        check_fields(self, info, file + ": " + key + ".", faults);
+    else
+        faults = c.errors();
+    if (faults.empty())
+        return true;
+    error.clear();
+    for (const std::string& e : faults)
+        error += (error.empty() ? "" : "; ") + e;
+    return false;
+}
+
 // [SECTION] Values
 std::string describe(const Value& v)
 {

@@ -875,6 +875,21 @@ template <class T> const RecordInfo& record_of()
         unregistered_record(typeid(T).name());
     return *RecordSlot<T>::info;
 }
+// A section of a project settings file (`key` of `project`) read into a record and checked
+// against its declared rules. A missing section leaves `self` as it is; a bad one gives false with
+// every fault in `error`, each naming `file` and the field, and `self` may be half written.
+bool load_settings_record(const Json& project, const char* key, void* self, const RecordInfo& info,
+                          const std::string& file, std::string& error);
+template <class T>
+bool load_settings_record(const Json& project, const char* key, T& out, const std::string& file,
+                          std::string& error)
+{
+    T read = out;
+    if (!load_settings_record(project, key, &read, record_of<T>(), file, error))
+        return false;
+    out = read;
+    return true;
+}
 void hash_record(const void* self, const RecordInfo& info, StateHasher& h);
 template <class T>
 requires requires

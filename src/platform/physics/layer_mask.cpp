@@ -8,6 +8,14 @@
 
 namespace platform
 {
+GW_RECORD(PhysicsCapacity)
+{
+    GW_FIELD(expected_bodies).min(1).max(100000);
+    GW_FIELD(expected_contacts).min(1).max(100000);
+    GW_FIELD(expected_joints).min(0).max(100000);
+    GW_FIELD(expected_joint_rows).min(0).max(600000);
+}
+
 LayerSettings& Services::layers()
 {
     if (!layers_)
@@ -36,6 +44,10 @@ bool load_project_layers(const std::string& path, LayerSettings& out, std::strin
         error = path + ": " + (project.is_object() ? error : "expected an object");
         return false;
     }
+    PhysicsCapacity capacity;
+    if (!load_settings_record(project, "physics", capacity, path, error))
+        return false;
+    layers.set_capacity(capacity);
     out = layers;
     return true;
 }

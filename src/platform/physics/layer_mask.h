@@ -17,9 +17,9 @@ struct LayerMask
     bool operator==(const LayerMask&) const = default;
 };
 
-// Reads the "layers" and "layerCollisionMatrix" keys of a project settings file into `layers`. A
-// missing file keeps the defaults; a bad one gives false with `error` naming the file and the
-// entry, and leaves `layers` as it was.
+// Reads the "layers", "layerCollisionMatrix" and "physics" keys of a project settings file into
+// `layers`. A missing file keeps the defaults; a bad one gives false with `error` naming the file
+// and the entry, and leaves `layers` as it was.
 bool load_project_layers(const std::string& path, LayerSettings& layers, std::string& error);
 
 template <> struct FieldCodec<LayerMask>

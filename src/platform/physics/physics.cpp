@@ -96,7 +96,9 @@ int depth_of(const Object& o)
 Physics::Physics(World& world) : scene_(&world), world_(world.time().fixed_delta_time())
 {
     scene_->log_moves(true);
-    world_.set_layers(world.services().layers());
+    const LayerSettings& layers = world.services().layers();
+    world_.set_layers(layers);
+    world_.reserve(layers.capacity());
 }
 
 Physics::~Physics()

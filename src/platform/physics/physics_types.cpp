@@ -11,6 +11,7 @@ namespace platform
 void register_physics_types()
 {
     GW_REGISTER(JointLimits);
+    GW_REGISTER(PhysicsCapacity);
     GW_REGISTER(BoxCollider);
     GW_REGISTER(SphereCollider);
     GW_REGISTER(CapsuleCollider);

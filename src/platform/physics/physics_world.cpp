@@ -8,6 +8,7 @@
 #include "platform/core/spares.h"
 #include "platform/physics/bullet_memory.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -241,6 +242,7 @@ class Dispatcher final : public btCollisionDispatcher
 {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
+    void reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override
     {
         if (!a->isActive() && !b->isActive())
@@ -248,6 +250,38 @@ public:
         if (!a->checkCollideWith(b) || !b->checkCollideWith(a))
             return false; // joined by a joint
         return interacts(a, b);
+    }
+};
+
+// Bullet's solver as it is, with its step lists grown ahead: each reaching a new high in the
+// middle of a fight would take a block from the heap.
+class Solver final : public btSequentialImpulseConstraintSolver
+{
+public:
+    void reserve(const PhysicsCapacity& c)
+    {
+        m_tmpSolverBodyPool.reserve(c.expected_bodies + 1); // and the fixed body
+        m_tmpSolverContactConstraintPool.reserve(c.expected_contacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(c.expected_contacts); // one a point
+        m_orderTmpConstraintPool.reserve(c.expected_contacts);
+        m_orderFrictionConstraintPool.reserve(c.expected_contacts);
+        m_tmpSolverNonContactConstraintPool.reserve(c.expected_joint_rows);
+        m_orderNonContactConstraintPool.reserve(c.expected_joint_rows);
+        m_tmpConstraintSizesPool.reserve(c.expected_joints);
+    }
+};
+
+class DynamicsWorld final : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void reserve(const PhysicsCapacity& c)
+    {
+        m_constraints.reserve(c.expected_joints);
+        m_sortedConstraints.reserve(c.expected_joints); // sorted by island at each step
+        m_nonStaticRigidBodies.reserve(c.expected_bodies);
+        // The island finder sizes this to the bodies at each step; its room stays.
+        getSimulationIslandManager()->getUnionFind().allocate(c.expected_bodies);
     }
 };
 
@@ -291,8 +325,8 @@ struct PhysicsWorld::Impl
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Solver solver;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     LayerSettings layers;
     float step = 0.02f;
@@ -680,6 +714,14 @@ void PhysicsWorld::set_layers(const LayerSettings& layers)
             impl_->add_to_world(b);
         }
     });
+}
+
+void PhysicsWorld::reserve(const PhysicsCapacity& c)
+{
+    Impl& w = *impl_;
+    w.solver.reserve(c);
+    w.dispatcher.reserve(c.expected_contacts);
+    w.world.reserve(c);
 }
 
 const LayerSettings& PhysicsWorld::layers() const

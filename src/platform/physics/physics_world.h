@@ -153,6 +153,9 @@ public:
 
     void set_layers(const LayerSettings& layers);
     const LayerSettings& layers() const;
+    // Grows Bullet's step lists and the world's own to hold this much, ahead of the steps that
+    // would need it; it never shrinks them.
+    void reserve(const PhysicsCapacity& capacity);
     float fixed_step() const;
     void set_fixed_step(float seconds);
     uint32_t new_part_id();
