@@ -722,6 +722,17 @@ void PhysicsWorld::reserve(const PhysicsCapacity& c)
     w.solver.reserve(c);
     w.dispatcher.reserve(c.expected_contacts);
     w.world.reserve(c);
+    const size_t bodies = static_cast<size_t>(c.expected_bodies);
+    const size_t contacts = static_cast<size_t>(c.expected_contacts);
+    w.moved.reserve(bodies);
+    // A touching pair has a point at least: the touch lists never outgrow the points.
+    for (std::vector<Touch>* list : {&w.begun, &w.scratch})
+        list->reserve(contacts);
+    for (std::vector<uint64_t>* keys : {&w.touching, &w.scratch_keys}) // swapped each step
+        keys->reserve(contacts);
+    w.pending.reserve(contacts);
+    w.order.reserve(contacts);
+    w.reported.reserve(contacts);
 }
 
 const LayerSettings& PhysicsWorld::layers() const
