@@ -11,6 +11,7 @@ namespace platform
 GW_RECORD(PhysicsCapacity)
 {
     GW_FIELD(expected_bodies).min(1).max(100000);
+    GW_FIELD(expected_colliders).min(1).max(100000);
     GW_FIELD(expected_contacts).min(1).max(100000);
     GW_FIELD(expected_joints).min(0).max(100000);
     GW_FIELD(expected_joint_rows).min(0).max(600000);

@@ -21,6 +21,7 @@ struct PhysicsCapacity
 {
     using gw_record_tag = void;
     int expected_bodies = 256;
+    int expected_colliders = 1024;
     int expected_contacts = 256; // contact points in one step, over every touching pair
     int expected_joints = 128;
     int expected_joint_rows = 512; // the solver's rows for the joints: 3 to 6 a joint

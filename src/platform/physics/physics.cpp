@@ -11,6 +11,7 @@
 #include "platform/physics/joints.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace platform
 {
@@ -98,7 +99,18 @@ Physics::Physics(World& world) : scene_(&world), world_(world.time().fixed_delta
     scene_->log_moves(true);
     const LayerSettings& layers = world.services().layers();
     world_.set_layers(layers);
-    world_.reserve(layers.capacity());
+    const PhysicsCapacity& room = layers.capacity();
+    world_.reserve(room);
+    // The lists of a step's pose look and write-back, grown ahead like the world's.
+    const auto bodies = static_cast<size_t>(room.expected_bodies);
+    const auto colliders = static_cast<size_t>(room.expected_colliders);
+    walk_.reserve(colliders);
+    moved_bodies_.reserve(bodies);
+    moved_colliders_.reserve(colliders);
+    recheck_.reserve(colliders);
+    moved_.reserve(bodies);
+    by_depth_.reserve(bodies);
+    contacts_.reserve(std::extent_v<decltype(Touch::points)>);
 }
 
 Physics::~Physics()

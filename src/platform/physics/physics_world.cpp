@@ -724,6 +724,12 @@ void PhysicsWorld::reserve(const PhysicsCapacity& c)
     w.world.reserve(c);
     const size_t bodies = static_cast<size_t>(c.expected_bodies);
     const size_t contacts = static_cast<size_t>(c.expected_contacts);
+    const size_t joints = static_cast<size_t>(c.expected_joints);
+    // A destroyed body's slot goes on the free list and its record among the spares.
+    w.bodies.table.reserve(bodies);
+    w.joints.table.reserve(joints);
+    w.spare_bodies.reserve(kMaxSpares);
+    w.joint_scratch.reserve(joints);
     w.moved.reserve(bodies);
     // A touching pair has a point at least: the touch lists never outgrow the points.
     for (std::vector<Touch>* list : {&w.begun, &w.scratch})
