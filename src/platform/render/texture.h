@@ -16,8 +16,12 @@ struct Texture
 {
     std::string name;
     Bitmap image;
-    bool repeat = true;   // wrap (tiling) rather than clamp
-    bool smooth = true;   // linear filtering with mipmaps; false keeps hard pixel edges
+    bool repeat = true; // wrap (tiling) rather than clamp
+    bool smooth = true; // linear filtering with mipmaps; false keeps hard pixel edges
+    // A distance field (text, icons): the texels of distance its alpha spans each way of the edge;
+    // 0 for a picture. A field is sampled at full size only: averaged into smaller levels, a
+    // stroke thinner than their texels would fall below the edge and drop out of small text.
+    float field_spread = 0;
     uint32_t version = 1; // bump after editing `image`
 };
 using TexturePtr = std::shared_ptr<Texture>;

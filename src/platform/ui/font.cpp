@@ -60,12 +60,16 @@ std::string cache_name(const std::string& ttf_path)
 }
 
 // Text draws from the atlas's alpha alone (the distance); the colour is white throughout.
-Bitmap white_atlas()
+TexturePtr white_atlas()
 {
-    Bitmap b(kAtlasSize, kAtlasSize);
+    auto atlas = std::make_shared<Texture>();
+    atlas->repeat = false;
+    atlas->field_spread = Font::kSdfSpread;
+    Bitmap& b = atlas->image;
+    b = Bitmap(kAtlasSize, kAtlasSize);
     for (size_t i = 0; i < b.pixels.size(); i += 4)
         b.pixels[i] = b.pixels[i + 1] = b.pixels[i + 2] = 255;
-    return b;
+    return atlas;
 }
 
 struct CacheHeader
@@ -102,9 +106,7 @@ bool Font::read_cache(const std::string& path, uint64_t key)
     line_height_ = h.line_height;
     glyphs_.assign(256, {});
     std::memcpy(glyphs_.data(), bytes.data() + sizeof h, 256 * sizeof(Glyph));
-    auto atlas = std::make_shared<Texture>();
-    atlas->repeat = false;
-    atlas->image = white_atlas();
+    TexturePtr atlas = white_atlas();
     const char* alpha = bytes.data() + sizeof h + 256 * sizeof(Glyph);
     for (size_t i = 0; i < size_t(kAtlasSize) * kAtlasSize; ++i)
         atlas->image.pixels[4 * i + 3] = static_cast<uint8_t>(alpha[i]);
@@ -215,9 +217,7 @@ void Font::bake()
     stbrp_init_target(&pack, size, size, nodes.data(), int(nodes.size()));
     stbrp_pack_rects(&pack, rects.data(), int(rects.size()));
 
-    auto atlas = std::make_shared<Texture>();
-    atlas->repeat = false;
-    atlas->image = white_atlas();
+    TexturePtr atlas = white_atlas();
     f->glyphs_.assign(256, {});
     for (size_t i = 0; i < baked.size(); ++i)
     {

@@ -372,6 +372,7 @@ void IconSet::bake()
     auto atlas = std::make_shared<Texture>();
     atlas->name = "icons";
     atlas->repeat = false;
+    atlas->field_spread = kSpread;
     atlas->image = Bitmap(kAtlasWidth, height);
     Bitmap& image = atlas->image;
     for (size_t i = 0; i < image.pixels.size(); i += 4)

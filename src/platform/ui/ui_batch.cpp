@@ -40,6 +40,7 @@ in vec2 v_local;
 in vec4 v_fill;
 in vec4 v_outline;
 uniform sampler2D u_tex;
+uniform float u_spread; // a distance field's texels each way of the edge; 0 for a picture
 out vec4 o_color;
 void main()
 {
@@ -62,12 +63,23 @@ void main()
     if (v_fill.z > 0.5)
     {
         float dist = tex.a;
-        float w = max(fwidth(dist) * 0.75, 0.01);
-        float fill = smoothstep(0.5 - w, 0.5 + w, dist);
+        // Half a screen pixel in field units, from how far the pixel reaches across the atlas.
+        // The field's own change between pixels would not do: across a stroke thinner than a
+        // pixel it rises and falls again, reads as no change, and the stroke's pixels (all just
+        // outside its edge) would be cut off rather than shaded.
+        vec2 texels = fwidth(v_uv) * vec2(textureSize(u_tex, 0));
+        float w = u_spread > 0.0 ? max(0.25 * (texels.x + texels.y) / (2.0 * u_spread), 0.005)
+                                 : max(fwidth(dist) * 0.75, 0.01);
+        // The share of the pixel inside the edge: a straight ramp across the pixel, so that a
+        // thin stroke's ink, split between two pixels, adds up to what one would show.
+        float fill = clamp((dist - 0.5) / (2.0 * w) + 0.5, 0.0, 1.0);
         float edge = 0.5 - v_fill.w;
-        float outer = v_fill.w > 0.0 ? smoothstep(edge - w, edge + w, dist) : 0.0;
-        vec3 rgb = mix(v_outline.rgb, v_color.rgb, fill);
-        float a = max(fill * v_color.a, outer * v_outline.a);
+        float outer = v_fill.w > 0.0 ? clamp((dist - edge) / (2.0 * w) + 0.5, 0.0, 1.0) : 0.0;
+        // The letter over its outline. The colour is not darkened by the coverage: the blend
+        // applies it, and doing both would square it and fade thin strokes out of small text.
+        float fa = fill * v_color.a, oa = outer * v_outline.a;
+        float a = fa + oa * (1.0 - fa);
+        vec3 rgb = a > 0.0 ? (v_color.rgb * fa + v_outline.rgb * oa * (1.0 - fa)) / a : v_color.rgb;
         o_color = vec4(rgb, a);
     }
     else
@@ -190,9 +202,11 @@ void UiBatch::end()
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(Vertex)), d.vertices.data(),
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    const GLint spread = gl::uniform(d.program, "u_spread");
     for (const Run& r : d.runs)
     {
         glBindTexture(GL_TEXTURE_2D, d.textures->get(r.texture));
+        glUniform1f(spread, r.texture ? r.texture->field_spread : 0.0f);
         glDrawArrays(GL_TRIANGLES, GLint(r.first), GLsizei(r.count));
         ++d.draw_calls;
     }
