@@ -390,7 +390,7 @@ platform::Routine DMPartDamageHandler::flash()
 {
     isFlashing = true;
     flashDuration = 0.05f;
-    std::vector<platform::MaterialPtr> working = renderer->shared_materials();
+    platform::PooledList<platform::MaterialPtr> working = renderer->shared_materials();
     const platform::MaterialPtr& flash_material = destructionModuleHandler->flashMaterial;
     auto in_range = [&](int slot) {
         return slot >= 0 && static_cast<size_t>(slot) < working.size();

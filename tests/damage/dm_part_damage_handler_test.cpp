@@ -22,6 +22,7 @@
 #include "player/player_weapon_controller.h"
 #include "unit_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST(DMPartDamageHandler, OverlappingFlashesEndWithTheOwnMaterials)
         }
         u.w.step(20);
         EXPECT_FALSE(door.isFlashing);
-        EXPECT_EQ(renderer->shared_materials(), own);
+        EXPECT_TRUE(std::ranges::equal(renderer->shared_materials(), own));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/assert.h"
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/list_alloc.h"
 #include "platform/core/math.h"
 #include "platform/core/pool.h"
 #include "platform/core/ref.h"
@@ -212,11 +213,19 @@ template <class T> struct is_shared<std::shared_ptr<T>> : std::true_type
 {
 };
 
+template <class T> struct is_pooled_list : std::false_type
+{
+};
+template <class E> struct is_pooled_list<PooledList<E>> : std::true_type
+{
+};
+
 // Heap storage worth keeping: texts, lists and the values made of them. A shared pointer holds
-// none of its own.
+// none of its own, and a pooled list's storage goes back to the shared pools by itself.
 template <class T>
-constexpr bool keeps_storage = !std::is_trivially_copyable_v<T> && !is_shared<T>::value &&
-                               std::is_move_assignable_v<T> && std::is_default_constructible_v<T>;
+constexpr bool keeps_storage =
+    !std::is_trivially_copyable_v<T> && !is_shared<T>::value && !is_pooled_list<T>::value &&
+    std::is_move_assignable_v<T> && std::is_default_constructible_v<T>;
 
 template <class T> struct FieldSparesOf final : FieldSpares
 {
@@ -408,10 +417,10 @@ Json& json_make_array(Json& out, size_t n); // returns out, now an array of n nu
 Json& json_element(Json& array, size_t i);
 void push_index(LoadContext& c, size_t i);
 void pop_index(LoadContext& c);
-template <class T> struct FieldCodec<std::vector<T>>
+template <class T, class A> struct FieldCodec<std::vector<T, A>>
 {
     static std::string name() { return "list<" + FieldCodec<T>::name() + ">"; }
-    static bool load(const Json& j, std::vector<T>& v, LoadContext& c)
+    static bool load(const Json& j, std::vector<T, A>& v, LoadContext& c)
     {
         bool ok = true;
         size_t n = json_array_size(j, c, ok);
@@ -433,7 +442,7 @@ template <class T> struct FieldCodec<std::vector<T>>
         }
         return ok;
     }
-    static void dump(const std::vector<T>& v, Json& out)
+    static void dump(const std::vector<T, A>& v, Json& out)
     {
         json_make_array(out, v.size());
         for (size_t i = 0; i < v.size(); ++i)
@@ -444,13 +453,13 @@ template <class T> struct FieldCodec<std::vector<T>>
                 FieldCodec<T>::dump(v[i], json_element(out, i));
         }
     }
-    static void remap(std::vector<T>& v, const Remap& r) requires(has_remap<T>::value)
+    static void remap(std::vector<T, A>& v, const Remap& r) requires(has_remap<T>::value)
     {
         for (T& e : v)
             FieldCodec<T>::remap(e, r);
     }
-    static bool is_set(const std::vector<T>& v) { return !v.empty(); }
-    static void hash(const std::vector<T>& v, StateHasher& h)
+    static bool is_set(const std::vector<T, A>& v) { return !v.empty(); }
+    static void hash(const std::vector<T, A>& v, StateHasher& h)
     {
         h.value(v.size());
         if constexpr (std::is_same_v<T, bool>)

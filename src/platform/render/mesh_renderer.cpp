@@ -65,7 +65,7 @@ std::vector<MaterialPtr> MeshRenderer::materials()
 {
     for (MaterialPtr& m : sharedMaterials)
         m = own_copy(m);
-    return sharedMaterials;
+    return {sharedMaterials.begin(), sharedMaterials.end()};
 }
 
 void MeshRenderer::set_material(MaterialPtr m)
@@ -76,9 +76,9 @@ void MeshRenderer::set_material(MaterialPtr m)
         sharedMaterials[0] = std::move(m);
 }
 
-void MeshRenderer::set_materials(const std::vector<MaterialPtr>& list)
+void MeshRenderer::set_materials(std::span<const MaterialPtr> list)
 {
-    sharedMaterials = list;
+    sharedMaterials.assign(list.begin(), list.end());
 }
 
 MaterialPtr MeshRenderer::shared_material() const

@@ -4,9 +4,11 @@
 // shared_materials() read and write the list without copying.
 #pragma once
 
+#include "platform/core/list_alloc.h"
 #include "platform/mesh/mesh.h"
 #include "platform/render/material_codec.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ class MeshRenderer final : public MeshSource
 {
 public:
     std::string mesh = "box"; // a built-in mesh name (see builtin_mesh)
-    std::vector<MaterialPtr> sharedMaterials;
+    // Pooled: every copy of a template fills a list of its own, and a wave makes hundreds.
+    PooledList<MaterialPtr> sharedMaterials;
     bool castShadows = true;
 
     // This renderer's own copy of the first material (null when it has none).
@@ -25,10 +28,11 @@ public:
     // set_materials to change slots).
     std::vector<MaterialPtr> materials();
     void set_material(MaterialPtr m);
-    void set_materials(const std::vector<MaterialPtr>& list);
+    void set_materials(std::span<const MaterialPtr> list);
+    void set_materials(const std::vector<MaterialPtr>& list) { set_materials(std::span(list)); }
 
     MaterialPtr shared_material() const;
-    const std::vector<MaterialPtr>& shared_materials() const { return sharedMaterials; }
+    const PooledList<MaterialPtr>& shared_materials() const { return sharedMaterials; }
     void set_shared_material(MaterialPtr m) { set_material(std::move(m)); }
 
     const MeshData* mesh_data() const override; // null for an unknown mesh name
