@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/anim/clip_binding.h"
-#include "platform/core/spares.h"
 #include "platform/core/world.h"
 
 #include <vector>
@@ -29,11 +28,6 @@ public:
 
     void animate(float delta_time) override;
 
-    // The clip bindings of destroyed players and state machines, elements and all: binding a
-    // clip again into a used binding finds its room there.
-    void take_bindings(std::vector<ClipBinding>& b, size_t n) { binding_spares_.take(b, n); }
-    void give_bindings(std::vector<ClipBinding>& b) { binding_spares_.give(b); }
-
 private:
     // Removal during the step (an event disabling a player) leaves a hole, closed afterwards.
     template <class T> void drop(std::vector<T*>& list, T* item)
@@ -49,6 +43,5 @@ private:
     std::vector<Animator*> animators_;
     std::vector<ReachRig*> rigs_;
     bool holes_ = false;
-    Spares<std::vector<ClipBinding>, VectorSize> binding_spares_;
 };
 } // namespace platform

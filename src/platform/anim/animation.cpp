@@ -38,7 +38,6 @@ void AnimationSystem::animate(float dt)
 
 void Animation::awake()
 {
-    AnimationSystem::of(world()).take_bindings(bindings_, clips.size());
     bindings_.resize(clips.size());
     for (size_t i = 0; i < clips.size(); ++i)
         bindings_[i].bind(object(), clips[i], *this);
@@ -51,12 +50,6 @@ void Animation::on_enable()
     AnimationSystem::of(world()).add(*this);
     if (playAutomatically && !playing_)
         play();
-}
-
-void Animation::on_destroy()
-{
-    if (auto* s = world().find_subsystem<AnimationSystem>())
-        s->give_bindings(bindings_);
 }
 
 void Animation::on_disable()

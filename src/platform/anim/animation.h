@@ -33,10 +33,9 @@ private:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
-    void on_destroy() override;
     int find(std::string_view name) const;
 
-    std::vector<ClipBinding> bindings_; // one per clip, bound on awake
+    PooledList<ClipBinding> bindings_; // one per clip, bound on awake
     int current_ = -1;
     double elapsed_ = 0;
     bool playing_ = false;

@@ -24,7 +24,6 @@ GW_COMPONENT(Animator)
 
 void Animator::awake()
 {
-    AnimationSystem::of(world()).take_bindings(bindings_, states.size());
     bindings_.resize(states.size());
     for (size_t i = 0; i < states.size(); ++i)
     {
@@ -39,12 +38,6 @@ void Animator::awake()
 void Animator::on_enable()
 {
     AnimationSystem::of(world()).add(*this);
-}
-
-void Animator::on_destroy()
-{
-    if (auto* s = world().find_subsystem<AnimationSystem>())
-        s->give_bindings(bindings_);
 }
 
 void Animator::on_disable()

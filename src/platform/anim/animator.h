@@ -39,11 +39,10 @@ private:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
-    void on_destroy() override;
     int state_for(int value) const;
 
     std::vector<std::pair<std::string, int>> parameters_;
-    std::vector<ClipBinding> bindings_;
+    PooledList<ClipBinding> bindings_;
     int current_ = -1;
     double elapsed_ = 0;
     float fade_ = 0; // seconds into the cross-fade; >= crossFade: done

@@ -63,6 +63,7 @@ void ClipBinding::bind(Object& root, AnimationClip clip, Component& owner)
     // At most one target and one slot a curve: the room is taken once, not grown.
     targets_.reserve(clip_->curves.size());
     slots_.reserve(clip_->curves.size());
+    calls_.reserve(clip_->events.size());
     for (const ClipCurve& c : clip_->curves)
     {
         Object* o = c.path.empty() ? &root : root.find_child(c.path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/anim/clip.h"
+#include "platform/core/list_alloc.h"
 
 #include <vector>
 
@@ -15,7 +16,8 @@ class ClipBinding
 {
 public:
     // Resolves targets below `root`; one that is missing is reported once against `owner` and
-    // left out. Allocates: call on set-up, not per frame.
+    // left out. Its lists come from the shared list pools: binding a copy's clips on its wake
+    // reaches the heap only for clips of more curves than the pools' largest lists hold.
     void bind(Object& root, AnimationClip clip, Component& owner);
     const AnimationClip& clip() const { return clip_; }
     bool bound() const { return clip_ != nullptr; }
@@ -63,9 +65,9 @@ private:
 
     AnimationClip clip_;
     RawRef owner_;
-    std::vector<Slot> slots_;
-    std::vector<Target> targets_;
-    std::vector<EventCall> calls_; // by event order
+    PooledList<Slot> slots_;
+    PooledList<Target> targets_;
+    PooledList<EventCall> calls_; // by event order
 };
 
 // The clip time shown at `elapsed` seconds of playing under the wrap mode.
