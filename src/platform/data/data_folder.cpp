@@ -1,6 +1,7 @@
 #include "platform/data/data_folder.h"
 
 #include "platform/core/log.h"
+#include "platform/core/services.h"
 #include "platform/data/disk_writer.h"
 #include "platform/data/file_system.h"
 

@@ -3,8 +3,6 @@
 // (owner-only) the first time something is written there.
 #pragma once
 
-#include "platform/core/services.h"
-
 #include <string>
 
 namespace platform
