@@ -56,7 +56,7 @@ inline void back_view_waves_of_six(platform::World& world, game::EnemyCrowdHandl
     six.enemyTypes = {VT::PoliceCarEasy, VT::ATVBikeEasy, VT::FloraEasy,
                       VT::JeepEasy,      VT::BikeEasy,    VT::BikeMedium};
     six.viewType = game::EnemyCrowdHandler::ViewType::BackView;
-    spawner.waveDatas.assign(static_cast<size_t>(waves), six);
+    spawner.waveDatas = std::vector(static_cast<size_t>(waves), six);
     spawner.waveNumber = 0;
     spawner.GenerateWave();
 }

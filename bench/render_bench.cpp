@@ -88,11 +88,11 @@ std::pair<int, int> build_scene(World& w)
     sun.add_component<Light>();
 
     auto road = make_material("road", {0.32f, 0.33f, 0.37f, 1});
-    road->main_texture = builtin_texture("asphalt");
-    road->texture_scale = {4, 4};
+    road->set_main_texture(builtin_texture("asphalt"));
+    road->set_texture_scale({4, 4});
     auto grass = make_material("grass", {0.45f, 0.72f, 0.35f, 1});
-    grass->main_texture = builtin_texture("noise");
-    grass->texture_scale = {8, 8};
+    grass->set_main_texture(builtin_texture("noise"));
+    grass->set_texture_scale({8, 8});
     auto stripe = make_material("stripe", {0.95f, 0.95f, 0.9f, 1});
     auto kerb = make_material("kerb", {0.85f, 0.3f, 0.25f, 1});
     auto trunk = make_material("trunk", {0.5f, 0.35f, 0.22f, 1});

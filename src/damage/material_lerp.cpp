@@ -37,7 +37,7 @@ void MaterialLerp::start()
 void MaterialLerp::show(platform::Material& m, platform::Color color, float impact, bool iced)
 {
     if (iced)
-        m.main_texture = iceTex;
+        m.set_main_texture(iceTex);
     m.set_color(platform::Material::color_id(), color);
     m.set_color(platform::Material::color_dim_id(), color);
     m.set_float(platform::Material::texture_impact_id(), impact);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/fixed.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -50,7 +51,7 @@ public:
     static inline platform::Ref<EnemyCrowdHandler> instance;
     std::vector<platform::Ref<platform::Object>> enemyList; // unit templates by VehicleTypes - 1
     std::vector<ViewViseWavePatterns> viewViseWavePositionPatterns; // by ViewType
-    std::vector<WaveData> waveDatas;                                // scripted waves in play order
+    platform::Fixed<std::vector<WaveData>> waveDatas;               // scripted waves in play order
     int waveNumber = 0;                                             // the next wave to build
     ViewType currentViewType = ViewType::LeftView;
     PositionPattern currentPositionPattern = PositionPattern::common;

@@ -118,9 +118,9 @@ TEST(ReplayFormat, DamageIsNamed)
     const Case cases[] = {
         {"", "not a replay file"},
         {"GIF89a garbage garbage", "not a replay file"},
-        {patched(8, std::string("\4\0\0\0", 4)), "version 4 is not supported (this build reads 3)"},
-        {patched(8, std::string("\2\0\0\0", 4)),
-         "version 2 is not supported (this build reads 3; the older file's state hashes are made "
+        {patched(8, std::string("\5\0\0\0", 4)), "version 5 is not supported (this build reads 4)"},
+        {patched(8, std::string("\3\0\0\0", 4)),
+         "version 3 is not supported (this build reads 4; the older file's state hashes are made "
          "another way: record the run again)"},
         {patched(16, "\xff\xff"), "header: not valid CBOR"},
         {encode(bad_name), "\"../gmD\" is not a plain file name"},

@@ -28,11 +28,26 @@ GW_COMPONENT(Needy)
 
 GW_COMPONENT(Plain) {}
 
+GW_RECORD(Tuned::Step)
+{
+    GW_FIELD(count).min(1);
+    GW_FIELD(times);
+}
+
+GW_COMPONENT(Tuned)
+{
+    GW_FIELD(steps);
+    GW_FIELD(weights).min(0.0f);
+    GW_FIELD(title);
+}
+
 void register_test_components()
 {
     GW_REGISTER(Recorder);
     GW_REGISTER(Linker);
     GW_REGISTER(Needy);
     GW_REGISTER(Plain);
+    GW_REGISTER(Tuned::Step);
+    GW_REGISTER(Tuned);
 }
 } // namespace coretest

@@ -1,6 +1,7 @@
 // Small components used by the core tests: they record what the engine calls on them.
 #pragma once
 
+#include "platform/core/fixed.h"
 #include "platform/core/registry.h"
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
@@ -72,5 +73,20 @@ public:
 
 class Plain : public platform::Component
 {
+};
+
+// Configuration only loading writes, its state hash kept.
+class Tuned : public platform::Component
+{
+public:
+    struct Step
+    {
+        using gw_record_tag = void;
+        int count = 1;
+        std::vector<float> times;
+    };
+    platform::Fixed<std::vector<Step>> steps;
+    platform::Fixed<std::vector<float>> weights;
+    platform::Fixed<std::string> title;
 };
 } // namespace coretest

@@ -95,7 +95,7 @@ TEST(IceEffectHandler, ShownLevelClosesATenthOfTheGapEachFrameWhateverTheFrameTi
 TEST(IceEffectHandler, HalfTheStartHealthEndsTheColourPhase)
 {
     Unit u;
-    platform::TexturePtr own = u.mat("Body", 0).main_texture;
+    platform::TexturePtr own = u.mat("Body", 0).main_texture();
     for (float damage : {10.0f, 20.0f, 20.0f})
         u.ice().SetTargetIceEffect(damage, 100);
     float last = 0;
@@ -113,7 +113,7 @@ TEST(IceEffectHandler, HalfTheStartHealthEndsTheColourPhase)
         expect_color(m.get_color(Material::color_dim_id()), kEnd);
         EXPECT_NEAR(m.get_float(Material::texture_impact_id()), 0, 1e-3f);
     }
-    EXPECT_EQ(u.mat("Body", 0).main_texture, own) << "the ice texture waits for level 1";
+    EXPECT_EQ(u.mat("Body", 0).main_texture(), own) << "the ice texture waits for level 1";
 }
 
 TEST(IceEffectHandler, TheWholeStartHealthFreezesThrough)
@@ -123,8 +123,8 @@ TEST(IceEffectHandler, TheWholeStartHealthFreezesThrough)
     u.w.step(200);
     EXPECT_NEAR(u.ice().lerpTarget, 2, 1e-4f);
     Material& m = u.mat("Body", 0);
-    ASSERT_TRUE(m.main_texture);
-    EXPECT_EQ(m.main_texture->name, "ice");
+    ASSERT_TRUE(m.main_texture());
+    EXPECT_EQ(m.main_texture()->name, "ice");
     expect_color(m.get_color(Material::color_id()), kStart);
     EXPECT_NEAR(m.get_float(Material::texture_impact_id()), 1, 1e-3f);
 }
@@ -154,14 +154,14 @@ TEST(MaterialLerp, LevelsAcrossBothPhases)
     {
         SCOPED_TRACE(c.level);
         Unit u;
-        platform::TexturePtr own = u.mat("Body", 0).main_texture;
+        platform::TexturePtr own = u.mat("Body", 0).main_texture();
         auto& lerp = *u.w.world.find("Body")->get_component<MaterialLerp>();
         lerp.UpdateIceTimer(c.level);
         Material& m = u.mat("Body", 0);
         expect_color(m.get_color(Material::color_id()),
                      lerp.iceColorGradient.evaluate(c.gradient_at));
         EXPECT_NEAR(m.get_float(Material::texture_impact_id()), c.impact, 1e-5f);
-        EXPECT_EQ(m.main_texture, c.iced ? lerp.iceTex : own);
+        EXPECT_EQ(m.main_texture(), c.iced ? lerp.iceTex : own);
     }
 }
 
@@ -173,10 +173,10 @@ TEST(MaterialLerp, OnlyListedSlotsFreeze)
     Material& kept = u.mat("Roof", 0);
     expect_color(kept.color(), Color{1, 1, 0, 1});
     EXPECT_FALSE(kept.has_property(Material::texture_impact_id()));
-    EXPECT_FALSE(kept.main_texture);
+    EXPECT_FALSE(kept.main_texture());
     Material& frozen = u.mat("Roof", 1);
-    ASSERT_TRUE(frozen.main_texture);
-    EXPECT_EQ(frozen.main_texture->name, "ice");
+    ASSERT_TRUE(frozen.main_texture());
+    EXPECT_EQ(frozen.main_texture()->name, "ice");
 }
 
 TEST(MaterialLerp, ChangesOnlyThisRenderersOwnCopies)
@@ -190,7 +190,7 @@ TEST(MaterialLerp, ChangesOnlyThisRenderersOwnCopies)
     w.world.find("Car")->get_component<IceEffectHandler>()->SetTargetIceEffect(100, 100);
     w.step(50);
     expect_color(shared->color(), Color{1, 0, 0, 1});
-    EXPECT_EQ(shared->main_texture->name, "checker");
+    EXPECT_EQ(shared->main_texture()->name, "checker");
 }
 
 TEST(MaterialLerp, WithoutMaterialsIgnoresUpdates)

@@ -1,4 +1,5 @@
 #include "headless_world.h"
+#include "platform/core/state_hash.h"
 #include "platform/render/material_codec.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -58,6 +59,64 @@ TEST_F(TwoRenderers, CopiesAreMadeOnceAndKeptAcrossSwaps)
     EXPECT_EQ(b->shared_material(), flash);
 }
 
+// A material's hash is kept between writes: every setter must drop it, and what is kept must be
+// what a material never hashed before gives for the same writes.
+TEST(MaterialHash, EveryWriteIsSeenAndTheKeptHashIsAFreshOne)
+{
+    using Write = void (*)(Material&);
+    const Write writes[] = {
+        [](Material& m) { m.set_name("other"); },
+        [](Material& m) { m.set_shader(ShaderKind::Additive); },
+        [](Material& m) { m.set_main_texture(builtin_texture("ice")); },
+        [](Material& m) { m.set_texture("_MainTex", builtin_texture("checker")); },
+        [](Material& m) {
+            m.set_texture_scale({2, 3});
+        },
+        [](Material& m) {
+            m.set_color({0, 1, 0, 1});
+        },
+        [](Material& m) {
+            m.set_color("_ColorDim", {0, 0.5f, 0, 1});
+        },
+        [](Material& m) {
+            m.set_color("_ColorDim", {0, 0.4f, 0, 1});
+        }, // an existing slot
+        [](Material& m) { m.set_float(Material::emission_id(), 2); },
+        [](Material& m) { m.set_float(Material::emission_id(), -0.0f); },
+        [](Material& m) { m.set_float(Material::emission_id(), 0.0f); }, // only the sign differs
+        [](Material& m) { m.set_texture("_DetailTex", builtin_texture("noise")); },
+        [](Material& m) { m.set_texture("_DetailTex", nullptr); },
+    };
+    Material kept("paint");
+    uint64_t before = kept.state_hash();
+    for (size_t i = 0; i < std::size(writes); ++i)
+    {
+        writes[i](kept);
+        Material fresh("paint");
+        for (size_t j = 0; j <= i; ++j)
+            writes[j](fresh);
+        EXPECT_EQ(kept.state_hash(), fresh.state_hash()) << "after write " << i;
+        EXPECT_NE(kept.state_hash(), before) << "write " << i << " went unseen";
+        before = kept.state_hash();
+    }
+}
+
+TEST_F(TwoRenderers, TheWorldHashSeesAWriteToASharedOrAnOwnMaterial)
+{
+    const uint64_t at_start = hash_world_state(hw.world);
+    std::vector<ObjectHash> objects;
+    glass->set_float("_TextureImpact", 0.5f); // shared by both renderers
+    const uint64_t shared_written = hash_world_state(hw.world, &objects);
+    EXPECT_NE(shared_written, at_start);
+    ASSERT_EQ(objects.size(), 2u);
+    const uint64_t b_before = objects[1].hash;
+
+    a->materials()[1]->set_float("_TextureImpact", 0.75f); // a's own copy
+    EXPECT_NE(hash_world_state(hw.world, &objects), shared_written);
+    EXPECT_EQ(objects[1].hash, b_before) << "b still shows the shared material";
+    EXPECT_EQ(glass->get_float("_TextureImpact"), 0.5f);
+}
+
 TEST(MaterialData, LoadsInlineAndNamedMaterialsAndNamesFaults)
 {
     register_material("car_red", make_material("car_red", {0.9f, 0.1f, 0.1f, 1}));
@@ -74,8 +133,8 @@ TEST(MaterialData, LoadsInlineAndNamedMaterialsAndNamesFaults)
     EXPECT_EQ(inline_mat.color(), (Color{0, 1, 0, 1}));
     EXPECT_EQ(inline_mat.shade_color_dim(), (Color{0, 0.5f, 0, 1}));
     EXPECT_FLOAT_EQ(inline_mat.shade_texture_impact(), 0.5f);
-    ASSERT_TRUE(inline_mat.main_texture);
-    EXPECT_EQ(inline_mat.main_texture->name, "ice");
+    ASSERT_TRUE(inline_mat.main_texture());
+    EXPECT_EQ(inline_mat.main_texture()->name, "ice");
 
     const std::pair<const char*, const char*> bad[] = {
         {R"(["material:nope"])", "no material \"nope\""},
@@ -113,8 +172,8 @@ TEST(MaterialData, LibraryFileRegistersAllOrNothing)
             "lib_glow": {"shader": "Additive", "color": "#ffaa33", "emission": 2}})"),
                                                 errors));
     ASSERT_TRUE(platform::find_material("lib_ice"));
-    EXPECT_EQ(platform::find_material("lib_ice")->name, "lib_ice");
-    EXPECT_EQ(platform::find_material("lib_glow")->shader, platform::ShaderKind::Additive);
+    EXPECT_EQ(platform::find_material("lib_ice")->name(), "lib_ice");
+    EXPECT_EQ(platform::find_material("lib_glow")->shader(), platform::ShaderKind::Additive);
 
     errors.clear();
     EXPECT_FALSE(platform::load_material_library(

@@ -15,7 +15,7 @@
 
 namespace platform
 {
-inline constexpr uint32_t kReplayVersion = 3; // 3: the frame hash combines object hashes
+inline constexpr uint32_t kReplayVersion = 4; // 4: materials and fixed values feed kept hashes
 
 struct ReplayHeader
 {

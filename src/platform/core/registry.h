@@ -156,6 +156,8 @@ struct FieldType
     // > 0 when a copy of the value is a copy of its bytes: copies move such fields in runs.
     size_t trivial_size = 0;
     bool plain_ref = false; // a Ref<T>, which is one RawRef as it lies
+    // A shared pointer to something it may change: what it holds lives outside the field.
+    bool shares_changing = false;
 };
 
 // Values hashed as their bytes: numbers, enumerations and the float vectors (no padding inside).
@@ -257,6 +259,16 @@ template <class T> struct FieldSparesOf final : FieldSpares
     }
 };
 
+// Values only loading writes, their hash kept (see fixed.h).
+template <class T> class Fixed;
+template <class T> struct is_fixed : std::false_type
+{
+};
+template <class T> struct is_fixed<Fixed<T>> : std::true_type
+{
+    using value_type = T;
+};
+
 template <class T> struct is_plain_ref : std::false_type
 {
 };
@@ -300,6 +312,16 @@ template <class T> const FieldType& field_type()
                 f.at = [](void* v, size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
             }
         }
+        else if constexpr (is_fixed<T>::value)
+        {
+            // The load checks look at a fixed list's elements as they would at the list's.
+            using V = typename is_fixed<T>::value_type;
+            f.element = field_type<V>().element;
+            if (field_type<V>().at)
+                f.at = [](void* v, size_t i) {
+                    return field_type<V>().at(FieldCodec<T>::checked(*static_cast<T*>(v)), i);
+                };
+        }
         if constexpr (requires { typename T::gw_record_tag; })
             f.record = []() -> const RecordInfo* { return &record_of<T>(); };
         if constexpr (hashed_plain<T>)
@@ -320,6 +342,8 @@ template <class T> const FieldType& field_type()
         if constexpr (std::is_trivially_copyable_v<T>)
             f.trivial_size = sizeof(T);
         f.plain_ref = is_plain_ref<T>::value;
+        if constexpr (is_shared<T>::value)
+            f.shares_changing = !std::is_const_v<typename T::element_type>;
         return f;
     }();
     return t;

@@ -1,5 +1,6 @@
 #include "platform/core/state_hash.h"
 
+#include "platform/core/fixed.h"
 #include "platform/core/registry.h"
 #include "platform/core/world.h"
 
@@ -26,6 +27,30 @@ void hash_dumped(const FieldType& type, const void* value, StateHasher& h)
     Json j;
     type.dump(value, j);
     h.text(j.dump());
+}
+
+namespace
+{
+bool holds_references(const FieldType& t)
+{
+    if (t.record)
+    {
+        const RecordInfo* r = t.record();
+        return std::any_of(r->fields.begin(), r->fields.end(),
+                           [](const FieldInfo& f) { return holds_references(*f.type); });
+    }
+    if (t.element)
+        return holds_references(*t.element());
+    return t.remap != nullptr || t.shares_changing;
+}
+} // namespace
+
+bool check_no_references(const FieldType& type)
+{
+    GW_ASSERT(!holds_references(type),
+              "a fixed value holds no references or shared values: what they show changes with no "
+              "write to the field, which a kept hash would miss");
+    return true;
 }
 
 // [SECTION] Plans

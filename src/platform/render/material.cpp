@@ -1,5 +1,7 @@
 #include "platform/render/material.h"
 
+#include "platform/core/state_hash.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -73,7 +75,7 @@ int Material::emission_id()
 bool Material::has_property(int id) const
 {
     if (id == main_tex_id())
-        return main_texture != nullptr;
+        return main_texture_ != nullptr;
     return find_slot(colors_, id) || find_slot(floats_, id) || find_slot(textures_, id);
 }
 
@@ -83,8 +85,33 @@ Color Material::get_color(int id) const
     return s ? s->value : Color{};
 }
 
+void Material::set_name(std::string name)
+{
+    name_ = std::move(name);
+    changed();
+}
+
+void Material::set_shader(ShaderKind s)
+{
+    shader_ = s;
+    changed();
+}
+
+void Material::set_main_texture(TexturePtr t)
+{
+    main_texture_ = std::move(t);
+    changed();
+}
+
+void Material::set_texture_scale(glm::vec2 s)
+{
+    texture_scale_ = s;
+    changed();
+}
+
 void Material::set_color(int id, Color c)
 {
+    changed();
     if (auto* s = find_slot(colors_, id))
         s->value = c;
     else
@@ -99,6 +126,7 @@ float Material::get_float(int id) const
 
 void Material::set_float(int id, float v)
 {
+    changed();
     if (auto* s = find_slot(floats_, id))
         s->value = v;
     else
@@ -108,7 +136,7 @@ void Material::set_float(int id, float v)
 TexturePtr Material::get_texture(int id) const
 {
     if (id == main_tex_id())
-        return main_texture;
+        return main_texture_;
     auto* s = find_slot(textures_, id);
     return s ? s->value : nullptr;
 }
@@ -122,9 +150,10 @@ void Material::set_texture(int id, TexturePtr t)
 {
     if (id == main_tex_id())
     {
-        main_texture = std::move(t);
+        set_main_texture(std::move(t));
         return;
     }
+    changed();
     if (auto* s = find_slot(textures_, id))
         s->value = std::move(t);
     else
@@ -150,10 +179,43 @@ float Material::shade_texture_impact() const
     return s ? s->value : 1.0f;
 }
 
+uint64_t Material::state_hash() const
+{
+    if (hashed_generation_ == generation_)
+        return hash_;
+    // Property names rather than ids: ids are numbered in the order names are first used.
+    StateHasher h;
+    h.text(name_);
+    h.value(shader_);
+    h.text(main_texture_ ? main_texture_->name : std::string());
+    h.value(texture_scale_);
+    h.value(colors_.size());
+    for (const Slot<Color>& s : colors_)
+    {
+        h.text(shader_property_name(s.id));
+        h.value(s.value);
+    }
+    h.value(floats_.size());
+    for (const Slot<float>& s : floats_)
+    {
+        h.text(shader_property_name(s.id));
+        h.value(s.value);
+    }
+    h.value(textures_.size());
+    for (const Slot<TexturePtr>& s : textures_)
+    {
+        h.text(shader_property_name(s.id));
+        h.text(s.value ? s.value->name : std::string());
+    }
+    hash_ = h.result();
+    hashed_generation_ = generation_;
+    return hash_;
+}
+
 MaterialPtr make_material(std::string name, Color color, ShaderKind shader)
 {
     auto m = std::make_shared<Material>(std::move(name));
-    m->shader = shader;
+    m->set_shader(shader);
     m->set_color(color);
     return m;
 }

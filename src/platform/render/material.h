@@ -6,6 +6,7 @@
 #include "platform/core/color.h"
 #include "platform/render/texture.h"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
@@ -30,12 +31,16 @@ class Material
 {
 public:
     Material() = default;
-    explicit Material(std::string name_) : name(std::move(name_)) {}
+    explicit Material(std::string name) : name_(std::move(name)) {}
 
-    std::string name;
-    ShaderKind shader = ShaderKind::Lit;
-    TexturePtr main_texture;       // null draws as white
-    glm::vec2 texture_scale{1, 1}; // tiling of the main texture
+    const std::string& name() const { return name_; }
+    void set_name(std::string name);
+    ShaderKind shader() const { return shader_; }
+    void set_shader(ShaderKind s);
+    const TexturePtr& main_texture() const { return main_texture_; } // null draws as white
+    void set_main_texture(TexturePtr t);
+    glm::vec2 texture_scale() const { return texture_scale_; } // tiling of the main texture
+    void set_texture_scale(glm::vec2 s);
 
     // The usual properties by their shader names.
     static int color_id();          // "_Color"
@@ -72,12 +77,29 @@ public:
     Color shade_color_dim() const;
     float shade_texture_impact() const;
 
+    // Goes up with every write, through whichever setter: what was made from one generation
+    // of the material holds while the generation stands.
+    uint64_t generation() const { return generation_; }
+    // Everything the material holds, for the state hash. Made once per generation: a material
+    // is shared by many renderers and mostly left alone, so a frame rarely hashes it again.
+    uint64_t state_hash() const;
+
 private:
     template <class T> struct Slot
     {
         int id;
         T value;
     };
+    void changed() { ++generation_; }
+
+    // Together at the front: the state hash reads these three of every material it meets.
+    uint64_t generation_ = 0;
+    mutable uint64_t hashed_generation_ = ~uint64_t{0};
+    mutable uint64_t hash_ = 0;
+    std::string name_;
+    ShaderKind shader_ = ShaderKind::Lit;
+    TexturePtr main_texture_;
+    glm::vec2 texture_scale_{1, 1};
     std::vector<Slot<Color>> colors_;
     std::vector<Slot<float>> floats_;
     std::vector<Slot<TexturePtr>> textures_;

@@ -91,7 +91,7 @@ bool load_material_library(const std::string& path, std::vector<std::string>& er
         else if (FieldCodec<MaterialPtr>::load(value, m, c))
         {
             if (!value.contains("name"))
-                m->name = name;
+                m->set_name(name);
             loaded.emplace_back(name, std::move(m));
         }
     }
@@ -138,13 +138,13 @@ bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c
         {
             std::string s = value.is_string() ? value.get<std::string>() : "";
             if (s == "Lit")
-                m->shader = ShaderKind::Lit;
+                m->set_shader(ShaderKind::Lit);
             else if (s == "Unlit")
-                m->shader = ShaderKind::Unlit;
+                m->set_shader(ShaderKind::Unlit);
             else if (s == "Transparent")
-                m->shader = ShaderKind::Transparent;
+                m->set_shader(ShaderKind::Transparent);
             else if (s == "Additive")
-                m->shader = ShaderKind::Additive;
+                m->set_shader(ShaderKind::Additive);
             else
             {
                 c.error("unknown shader \"" + s + "\" (Lit, Unlit, Transparent, Additive)");
@@ -162,8 +162,8 @@ bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c
         else if (key == "texture")
         {
             std::string name = value.is_string() ? value.get<std::string>() : "";
-            m->main_texture = builtin_texture(name);
-            if (!m->main_texture)
+            m->set_main_texture(builtin_texture(name));
+            if (!m->main_texture())
             {
                 c.error("unknown texture \"" + name + "\"");
                 ok = false;
@@ -179,7 +179,7 @@ bool FieldCodec<MaterialPtr>::load(const Json& j, MaterialPtr& v, LoadContext& c
                 continue;
             }
             if (key == "tiling")
-                m->texture_scale = {f, f};
+                m->set_texture_scale({f, f});
             else
                 m->set_float(
                     key == "emission" ? Material::emission_id() : Material::texture_impact_id(), f);
@@ -228,9 +228,9 @@ void FieldCodec<MaterialPtr>::dump(const MaterialPtr& v, Json& out)
     }
     Color c = v->color();
     out = Json{
-        {"name", v->name}, {"shader", shader_name(v->shader)}, {"color", {c.r, c.g, c.b, c.a}}};
-    if (v->main_texture)
-        out["texture"] = v->main_texture->name;
+        {"name", v->name()}, {"shader", shader_name(v->shader())}, {"color", {c.r, c.g, c.b, c.a}}};
+    if (v->main_texture())
+        out["texture"] = v->main_texture()->name;
 }
 
 bool FieldCodec<TexturePtr>::load(const Json& j, TexturePtr& v, LoadContext& c)

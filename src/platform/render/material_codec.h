@@ -26,15 +26,10 @@ template <> struct FieldCodec<MaterialPtr>
     static bool load(const Json& j, MaterialPtr& v, LoadContext& c);
     static void dump(const MaterialPtr& v, Json& out);
     static bool is_set(const MaterialPtr& v) { return v != nullptr; }
+    // The material's own hash, made once for each of its generations.
     static void hash(const MaterialPtr& v, StateHasher& h)
     {
-        h.value(v != nullptr);
-        if (!v)
-            return;
-        h.text(v->name);
-        h.value(v->shader);
-        h.value(v->color());
-        h.text(v->main_texture ? v->main_texture->name : std::string());
+        h.value(v ? v->state_hash() : uint64_t{0});
     }
 };
 

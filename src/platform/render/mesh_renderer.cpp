@@ -48,7 +48,7 @@ MaterialPtr MeshRenderer::own_copy(const MaterialPtr& m)
     // A copy nobody holds can never come back into a slot.
     std::erase_if(own_copies_, [](const std::weak_ptr<Material>& w) { return w.expired(); });
     auto copy = std::make_shared<Material>(*m);
-    copy->name = m->name + " (Instance)";
+    copy->set_name(m->name() + " (Instance)");
     own_copies_.push_back(copy);
     return copy;
 }

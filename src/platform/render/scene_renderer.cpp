@@ -299,9 +299,9 @@ void SceneRenderer::draw_mesh(const MeshData& mesh, const glm::mat4& model,
     Color dim = material.shade_color_dim();
     Queued q;
     q.mesh = &mesh;
-    q.texture = material.main_texture.get();
-    q.texture_owner = material.main_texture;
-    q.shader = material.shader;
+    q.texture = material.main_texture().get();
+    q.texture_owner = material.main_texture();
+    q.shader = material.shader();
     if (q.shader == ShaderKind::Lit && c.a < 0.999f)
         q.shader = ShaderKind::Transparent;
     q.cast_shadows = cast_shadows && (q.shader == ShaderKind::Lit || q.shader == ShaderKind::Unlit);
@@ -310,9 +310,9 @@ void SceneRenderer::draw_mesh(const MeshData& mesh, const glm::mat4& model,
     q.instance = {model,
                   c.vec(),
                   dim.vec(),
-                  {material.main_texture ? material.shade_texture_impact() : 0.0f,
+                  {material.main_texture() ? material.shade_texture_impact() : 0.0f,
                    material.get_float(Material::emission_id()), unlit ? 1.0f : 0.0f,
-                   material.texture_scale.x}};
+                   material.texture_scale().x}};
     if (casts && q.cast_shadows)
         d.casters.push_back(q);
     if (seen)
