@@ -29,7 +29,7 @@ Object& shape(World& w, const char* mesh, vec3 pos, vec3 scale, const MaterialPt
     o.transform().set_local_scale(scale);
     o.transform().set_local_rotation(euler(euler_deg));
     auto* r = o.add_component<MeshRenderer>();
-    r->mesh = mesh;
+    r->mesh = std::string(mesh);
     r->set_material(m);
     return o;
 }

@@ -105,7 +105,7 @@ void BM_RenderCubesReference(benchmark::State& state)
         Object& o = world.create_object("box");
         o.transform().set_local_position({float(i % 50) - 25, 0.5f, float(i / 50) * 1.5f});
         auto* r = o.add_component<MeshRenderer>();
-        r->mesh = "box";
+        r->mesh = std::string("box");
         r->set_material(paint);
     }
     draw_frames(state, world, *backend, [&] { world.frame(1.0 / 60); });

@@ -101,7 +101,7 @@ TEST(MaterialHash, EveryWriteIsSeenAndTheKeptHashIsAFreshOne)
     }
 }
 
-TEST_F(TwoRenderers, TheWorldHashSeesAWriteToASharedOrAnOwnMaterial)
+TEST_F(TwoRenderers, TheWorldHashSeesWritesToMaterialsSharedOrOwnAndToTheMesh)
 {
     const uint64_t at_start = hash_world_state(hw.world);
     std::vector<ObjectHash> objects;
@@ -115,6 +115,11 @@ TEST_F(TwoRenderers, TheWorldHashSeesAWriteToASharedOrAnOwnMaterial)
     EXPECT_NE(hash_world_state(hw.world, &objects), shared_written);
     EXPECT_EQ(objects[1].hash, b_before) << "b still shows the shared material";
     EXPECT_EQ(glass->get_float("_TextureImpact"), 0.5f);
+
+    // The mesh name keeps its hash too.
+    const uint64_t own_written = hash_world_state(hw.world);
+    a->mesh = std::string("sphere");
+    EXPECT_NE(hash_world_state(hw.world), own_written);
 }
 
 TEST(MaterialData, LoadsInlineAndNamedMaterialsAndNamesFaults)

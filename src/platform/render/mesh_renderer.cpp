@@ -21,16 +21,16 @@ void MeshRenderer::awake()
         std::string names;
         for (const std::string& n : builtin_mesh_names())
             names += (names.empty() ? "" : ", ") + n;
-        report_fault(*this, "mesh", "unknown mesh \"" + mesh + "\" (" + names + ")");
+        report_fault(*this, "mesh", "unknown mesh \"" + *mesh + "\" (" + names + ")");
     }
 }
 
 const MeshData* MeshRenderer::mesh_data() const
 {
-    if (resolved_name_ != mesh || !mesh_data_)
+    if (resolved_name_ != *mesh || !mesh_data_)
     {
-        resolved_name_ = mesh;
-        mesh_data_ = builtin_mesh(mesh);
+        resolved_name_ = *mesh;
+        mesh_data_ = builtin_mesh(*mesh);
     }
     return mesh_data_;
 }

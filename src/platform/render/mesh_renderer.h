@@ -4,6 +4,7 @@
 // shared_materials() read and write the list without copying.
 #pragma once
 
+#include "platform/core/fixed.h"
 #include "platform/core/list_alloc.h"
 #include "platform/mesh/mesh.h"
 #include "platform/render/material_codec.h"
@@ -17,7 +18,7 @@ namespace platform
 class MeshRenderer final : public MeshSource
 {
 public:
-    std::string mesh = "box"; // a built-in mesh name (see builtin_mesh)
+    Fixed<std::string> mesh{std::string("box")}; // a built-in mesh name (see builtin_mesh)
     // Pooled: every copy of a template fills a list of its own, and a wave makes hundreds.
     PooledList<MaterialPtr> sharedMaterials;
     bool castShadows = true;
