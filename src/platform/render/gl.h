@@ -71,7 +71,8 @@ enum class ProgramOrigin
 Program make_program(const char* vertex_source, const char* fragment_source, std::string* error,
                      ProgramOrigin* origin = nullptr);
 // Where linked programs are kept between runs (one file per source pair); empty, the default:
-// every program is compiled.
+// every program is compiled. One per process, as the GL context is: the runner points it into its
+// services' data folder.
 void set_program_cache_folder(std::string folder);
 // The cache file of a source pair (whether or not it exists); empty when no folder is set.
 std::string program_cache_path(const char* vertex_source, const char* fragment_source);

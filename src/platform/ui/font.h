@@ -54,7 +54,8 @@ private:
 };
 
 // Baked atlases are kept in this folder (one file per font file, checked against the font's bytes)
-// and read back instead of baked again. Empty, the default: every load bakes.
+// and read back instead of baked again. Empty, the default: every load bakes. One per process, as
+// the default fonts are: the runner points it into its services' data folder.
 void set_font_cache_folder(std::string folder);
 
 // The regular and bold DejaVu faces from fonts-dejavu-core, loaded on first use. Null (and an
