@@ -278,6 +278,7 @@ DestructionModuleHandler* Autoplay::pick_target(platform::World& world, platform
     rigs_.clear();
     world.find_objects_of_type(rigs_);
     aiming_.clear();
+    aiming_.reserve(rigs_.capacity()); // one a rig at most
     for (const EnemyShootRigHandler* rig : rigs_)
         if (rig->canShoot)
             aiming_.push_back(rig->object().get_component_in_parent<DestructionModuleHandler>());

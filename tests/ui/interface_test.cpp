@@ -177,6 +177,26 @@ TEST_F(Menu, ScriptedClickPressesTheNamedButtonThroughTheHitTest)
     EXPECT_TRUE(reported);
 }
 
+// A list kept across frames has room for the panels not shown yet: opening them mid-run does
+// not send it to the heap.
+TEST_F(Menu, LayoutListsKeepRoomForPanelsShownLater)
+{
+    std::vector<Object*> panels;
+    for (const char* name : {"Level", "Play", "Cover"})
+        panels.push_back(hw.world.find(name));
+    for (Object* o : panels)
+        o->set_active(false);
+    std::vector<InterfaceElement> elements;
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    const size_t hidden = elements.size();
+    const InterfaceElement* room = elements.data();
+    for (Object* o : panels)
+        o->set_active(true);
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    EXPECT_GT(elements.size(), hidden + 3);
+    EXPECT_EQ(elements.data(), room);
+}
+
 TEST(InterfaceLayout, AnchorsPivotScaleAndMovedTransforms)
 {
     HeadlessWorld hw;

@@ -13,6 +13,7 @@
 #include "platform/core/timer_queue.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,9 @@ public:
     Object* find_with_tag(std::string_view tag) const;
     template <class T> void find_objects_of_type(std::vector<T*>& out) const;
     template <class T> T* find_object_of_type() const;
+    // Components of that kind in the scene, inactive and disabled ones too: the most a find or a
+    // walk of the scene can list, for lists that keep room ahead.
+    template <class T> size_t count_of_type() const;
     size_t object_count() const { return live_objects_; }
     const Pool<Object>& object_blocks() const { return object_blocks_; } // live and kept objects
     uint64_t objects_made() const { return objects_made_; } // ever, templates and copies included
@@ -309,6 +313,9 @@ private:
 template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
 {
     const size_t first = out.size();
+    // Room for the inactive ones too (in powers of two): a list kept across frames does not grow
+    // when one of them wakes from a pool.
+    out.reserve(first + std::bit_ceil(count_of_type<T>()));
     int lists = 0;
     for (const std::vector<Component*>& list : by_type_)
     {
@@ -327,6 +334,15 @@ template <class T> void World::find_objects_of_type(std::vector<T*>& out) const
                       return static_cast<const Component*>(a)->joined_ <
                              static_cast<const Component*>(b)->joined_;
                   });
+}
+
+template <class T> size_t World::count_of_type() const
+{
+    size_t n = 0;
+    for (const std::vector<Component*>& list : by_type_)
+        if (!list.empty() && is_kind_of<T>(*list.front()))
+            n += list.size();
+    return n;
 }
 
 template <class T> T* World::find_object_of_type() const

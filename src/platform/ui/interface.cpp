@@ -8,6 +8,7 @@
 #include "platform/ui/graphic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform
@@ -130,6 +131,10 @@ void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, fl
 void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElement>& out)
 {
     out.clear();
+    // Room for every rectangle of the scene, shown or not: a panel that opens later (the upgrade
+    // cards) then finds the list grown, whichever of the callers' lists it is laid out into.
+    // A power of two, so a count that creeps up by a few does not grow the list each time.
+    out.reserve(std::bit_ceil(world.count_of_type<RectTransform>()));
     // The hit tests lay the interface out several times a frame: the lists keep their room.
     thread_local std::vector<Canvas*> canvases;
     canvases.clear();
@@ -197,6 +202,7 @@ void raycast_interface(World& world, vec2 point, std::vector<Object*>& hits)
     hits.clear();
     thread_local std::vector<InterfaceElement> elements;
     InterfaceLayout::run(world, screen_size(world), elements);
+    hits.reserve(elements.capacity()); // the most that can be under the point
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
     {
         bool target =
@@ -235,9 +241,9 @@ Button* InterfaceEvents::focused() const
 void InterfaceEvents::reachable_buttons(std::vector<Button*>& out)
 {
     out.clear();
-    std::vector<InterfaceElement> elements;
+    std::vector<InterfaceElement>& elements = reach_layout_;
     InterfaceLayout::run(world_, screen_size(world_), elements);
-    std::vector<Object*> hits;
+    std::vector<Object*>& hits = reach_hits_;
     for (const InterfaceElement& e : elements)
     {
         Button* b = e.object->get_component<Button>();
@@ -382,7 +388,7 @@ bool click_interface_object(World& world, Object& o, std::string& error)
         error = "\"" + name + "\" is not an interface object (not found)";
         return false;
     }
-    std::vector<InterfaceElement> elements;
+    thread_local std::vector<InterfaceElement> elements; // only its room is kept
     InterfaceLayout::run(world, screen_size(world), elements);
     if (!rect->on_screen())
     {

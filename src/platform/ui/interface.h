@@ -76,7 +76,9 @@ private:
     Ref<Button> focus_;
     bool pad_claimed_ = false;
     bool stick_out_ = false; // the stick is past its flick point: one move per flick
-    std::vector<InterfaceElement> laid_out_; // kept for its capacity
+    std::vector<InterfaceElement> laid_out_; // kept for its capacity, like the two below
+    std::vector<InterfaceElement> reach_layout_;
+    std::vector<Object*> reach_hits_;
 };
 
 // The scripted click: finds the first active object of that name with a rectangle, and presses
