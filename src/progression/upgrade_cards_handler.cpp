@@ -154,6 +154,9 @@ void UpgradeCardsHandler::awake()
 {
     instance = this;
     weaponUpgradeData = get_component<WeaponUpgradesData>();
+    // Built once: a full bar in the middle of a fight draws its cards without the heap.
+    pool_.reserve(availablePowerIndexs.size() + 2); // and the gun's and the FL power's
+    drawn_.reserve(kMostCards);
 }
 
 void UpgradeCardsHandler::start()
@@ -196,41 +199,37 @@ void UpgradeCardsHandler::ActiveUpgradePanel()
         platform::report_fault(*this, "weaponUpgradeData", "no WeaponUpgradesData on the object");
         return;
     }
-    std::vector<int> pool;
-    candidates(pool);
-    if (pool.empty())
+    pool_.clear();
+    candidates(pool_);
+    if (pool_.empty())
         return; // nothing left to raise: no panel, no pause
-    std::vector<CardInfoProperty> drawn;
-    const size_t tries = pool.size();
-    for (size_t t = 0; t < tries && drawn.size() < kMostCards; ++t)
+    drawn_.clear();
+    const size_t tries = pool_.size();
+    for (size_t t = 0; t < tries && drawn_.size() < kMostCards; ++t)
     {
         const int pick =
-            pool[static_cast<size_t>(world().random().range(0, static_cast<int>(pool.size())))];
-        CardInfoProperty card;
-        card.propertyNumber = pick;
-        if (static_cast<size_t>(pick) < propertyDatas.size())
-        {
-            card.propertyName = propertyDatas[static_cast<size_t>(pick)].propertyName;
-            card.propertySprite = propertyDatas[static_cast<size_t>(pick)].propertySprite;
-        }
-        card.description = weaponUpgradeData->GetDescription(pick);
-        card.propertyLevel = static_cast<int>(weaponUpgradeData->GetPowerLevel(pick));
-        drawn.push_back(std::move(card));
-        pool.erase(std::find(pool.begin(), pool.end(), pick));
+            pool_[static_cast<size_t>(world().random().range(0, static_cast<int>(pool_.size())))];
+        drawn_.push_back({pick, static_cast<int>(weaponUpgradeData->GetPowerLevel(pick))});
+        pool_.erase(std::find(pool_.begin(), pool_.end(), pick));
     }
-    if (drawn.size() > alignedCards.size())
+    if (drawn_.size() > alignedCards.size())
     {
         platform::report_fault(*this, "alignedCards",
-                               "no layout for " + std::to_string(drawn.size()) + " cards");
+                               "no layout for " + std::to_string(drawn_.size()) + " cards");
         return;
     }
-    AlignedCardAndRefs& layout = alignedCards[drawn.size() - 1];
-    for (size_t k = 0; k < drawn.size(); ++k)
+    AlignedCardAndRefs& layout = alignedCards[drawn_.size() - 1];
+    for (size_t k = 0; k < drawn_.size(); ++k)
     {
-        const CardInfoProperty& c = drawn[k];
-        if (k < layout.upgradeCards.size() && layout.upgradeCards[k])
-            layout.upgradeCards[k]->SetCardInfo(c.propertyNumber, c.propertyName, c.propertySprite,
-                                                c.description, c.propertyLevel);
+        const auto [power, level] = drawn_[k];
+        if (k >= layout.upgradeCards.size() || !layout.upgradeCards[k])
+            continue;
+        const PropertyData* data = static_cast<size_t>(power) < propertyDatas.size()
+                                       ? &propertyDatas[static_cast<size_t>(power)]
+                                       : nullptr;
+        layout.upgradeCards[k]->show_card(power, data ? data->propertyName : std::string_view(),
+                                          data ? data->propertySprite : std::string_view(),
+                                          weaponUpgradeData->description_of(power), level);
     }
     show(layout.cardsParent, true);
     show(UpgradeCardHolderPanel, true);
@@ -270,13 +269,21 @@ void UpgradeCardInfo::SetCardInfo(int propertyNumber, std::string cardName,
                                   std::string propertySprite, std::string descriptionText,
                                   int level)
 {
+    show_card(propertyNumber, cardName, propertySprite, descriptionText, level);
+}
+
+// The texts are copied into the ones the card holds, whose room stays from one panel to the next.
+void UpgradeCardInfo::show_card(int propertyNumber, std::string_view cardName,
+                                std::string_view propertySprite, std::string_view descriptionText,
+                                int level)
+{
     cardInfo.propertyNumber = propertyNumber;
     if (cardInfo.cardName)
-        cardInfo.cardName->text = std::move(cardName);
+        cardInfo.cardName->text.assign(cardName);
     if (cardInfo.propertyImage)
-        cardInfo.propertyImage->sprite = std::move(propertySprite);
+        cardInfo.propertyImage->sprite.assign(propertySprite);
     if (cardInfo.description)
-        cardInfo.description->text = std::move(descriptionText);
+        cardInfo.description->text.assign(descriptionText);
     ActiveStars(level);
 }
 

@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform
@@ -81,6 +82,14 @@ private:
     void start() override;
     platform::Routine change_up_panel_active_status();
     void candidates(std::vector<int>& out);
+
+    struct Drawn
+    {
+        int power;
+        int level;
+    };
+    std::vector<int> pool_; // the powers a panel draws from
+    std::vector<Drawn> drawn_;
 };
 
 class UpgradeCardInfo final : public platform::Component
@@ -104,6 +113,8 @@ public:
 
     void SetCardInfo(int propertyNumber, std::string cardName, std::string propertySprite,
                      std::string descriptionText, int level);
+    void show_card(int propertyNumber, std::string_view cardName, std::string_view propertySprite,
+                   std::string_view descriptionText, int level);
     void ActiveStars(int starCount);
     void ClickOnCard();
 

@@ -220,6 +220,11 @@ bool WeaponUpgradesData::CheckWeaponUnlocks(int propertyIndex)
 
 std::string WeaponUpgradesData::GetDescription(int propertyIndex) const
 {
+    return std::string(description_of(propertyIndex));
+}
+
+std::string_view WeaponUpgradesData::description_of(int propertyIndex) const
+{
     if (propertyIndex < 0 || propertyIndex >= kPowerCount ||
         static_cast<size_t>(propertyIndex) >= powerLevels.size())
         return "";

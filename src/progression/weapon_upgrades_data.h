@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game
@@ -57,6 +58,8 @@ public:
     LvlUpgrade GetPowerLevel(int propertyIndex);
     bool CheckWeaponUnlocks(int propertyIndex);
     std::string GetDescription(int propertyIndex) const;
+    // The same text without a copy: "" for a power or level that has none.
+    std::string_view description_of(int propertyIndex) const;
     void UpgradePower(int propertyIndex);
     LvlData UpgradeVar(LvlData lvlData) const;
 
