@@ -7,6 +7,7 @@
 #include "platform/physics/physics.h"
 
 #include "platform/core/services.h"
+#include "platform/core/spares.h"
 #include "platform/mesh/mesh.h"
 #include "platform/physics/joints.h"
 
@@ -110,6 +111,7 @@ Physics::Physics(World& world) : scene_(&world), world_(world.time().fixed_delta
     recheck_.reserve(colliders);
     moved_.reserve(bodies);
     by_depth_.reserve(bodies);
+    spare_parts_.reserve(kMaxSpares);
     contacts_.reserve(std::extent_v<decltype(Touch::points)>);
 }
 
@@ -142,6 +144,11 @@ void Physics::add(Rigidbody& rb)
     if (rb.entry_)
         return;
     auto e = body_pool_.make();
+    if (!spare_parts_.empty())
+    {
+        e->parts = std::move(spare_parts_.back());
+        spare_parts_.pop_back();
+    }
     e->rb = &rb;
     e->order = ++entries_made_;
     rb.entry_ = e.get();
@@ -481,6 +488,13 @@ void Physics::free_dead()
     dead_entries_ = false;
     recheck_.clear(); // the next look goes through every entry's pose again
     full_look_ = true;
+    // A dead body's part list goes to the next body made, as its room.
+    for (const auto& b : bodies_)
+        if (!b->rb && b->parts.capacity() && spare_parts_.size() < kMaxSpares)
+        {
+            b->parts.clear();
+            spare_parts_.push_back(std::move(b->parts));
+        }
     std::erase_if(bodies_, [](const auto& b) { return !b->rb; });
     std::erase_if(colliders_, [](const auto& c) { return !c->collider; });
     std::erase_if(joints_, [](const auto& j) { return !j->joint; });

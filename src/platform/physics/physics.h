@@ -146,8 +146,9 @@ private:
         size_t order;
         BodyEntry* body;
     };
-    std::vector<DepthOrder> by_depth_; // scratch of write_back
-    std::vector<PartDesc> part_descs_; // scratch of rebuild_body
+    std::vector<DepthOrder> by_depth_;                     // scratch of write_back
+    std::vector<std::vector<ColliderEntry*>> spare_parts_; // dead bodies' part lists
+    std::vector<PartDesc> part_descs_;                     // scratch of rebuild_body
     std::vector<std::vector<vec3>> part_points_;
     std::vector<std::vector<uint32_t>> part_triangles_;
     std::vector<PartPose> part_poses_;
