@@ -25,7 +25,8 @@ TEST(SmallTextRender, EveryThinLetterShowsAtNinePixels)
     HeadlessWorld hw;
     ASSERT_TRUE(hw.load_text(R"({"objects": [
         {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
-        {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false},
+        {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false,
+                                           "screen_fit": {"min_text_pixels": 0}},
                                           {"type": "RectTransform"}], "children": [
           {"name": "Back", "components": [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},

@@ -1,7 +1,8 @@
 // The real scenes in windows of every shape, rendered offscreen: on each screen (main menu, rank
 // ladder, opponent search, run HUD, upgrade cards, end of the run, pause menu, settings) every
 // button the player is meant to press is inside the window's safe area and is what the real hit
-// test finds at its centre. And the window cannot be made smaller than the project allows.
+// test finds at its centre, and every label is readable and fits its rectangle. And the window
+// cannot be made smaller than the project allows.
 #include "flow/game_manager.h"
 #include "flow/pause_menu.h"
 #include "flow/slow_motion_manager.h"
@@ -18,6 +19,8 @@
 #include "platform/render/gl_surface.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/interface.h"
 #include "progression/upgrade_cards_handler.h"
 
@@ -148,7 +151,34 @@ protected:
         EXPECT_TRUE(top && top->active_in_hierarchy()) << root << " is not shown";
         std::vector<InterfaceElement> elements;
         InterfaceLayout::run(world_, vec2(shape.width, shape.height), elements);
-        return top && top->active_in_hierarchy() ? top : nullptr;
+        if (!top || !top->active_in_hierarchy())
+            return nullptr;
+        check_labels(elements, *top);
+        return top;
+    }
+    // Every shown label under `root` reads at the canvas's smallest text size or larger and fits
+    // its rectangle there.
+    void check_labels(const std::vector<InterfaceElement>& elements, Object& top)
+    {
+        TextLayout scratch;
+        for (const InterfaceElement& e : elements)
+        {
+            if (!e.text || e.text->text.empty() || e.text->color.a <= 0)
+                continue;
+            bool under = false;
+            for (Object* o = e.object; o && !under; o = o->parent())
+                under = o == &top;
+            if (!under)
+                continue;
+            SCOPED_TRACE(e.object->name + " \"" + e.text->text + "\"");
+            const Font* font = default_font(e.text->bold);
+            ASSERT_TRUE(font);
+            const TextFit fit =
+                fit_label(*font, *e.text, *e.canvas, e.canvas_scale, e.rect->rect_size(), scratch);
+            EXPECT_TRUE(fit.fits) << "overflows its " << e.rect->rect_size().x << " x "
+                                  << e.rect->rect_size().y << " rectangle at " << fit.size;
+            EXPECT_GE(fit.size * e.canvas_scale + 0.01f, e.canvas->screen_fit.min_text_pixels);
+        }
     }
     // Every shown button under `root` is in the safe area and hit at its centre.
     void check_screen(const std::string& screen, const std::string& root)
@@ -271,8 +301,9 @@ TEST_P(WindowShapes, EveryButtonIsOnScreenAndReachable)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WindowShapes,
-    testing::Values(Shape{800, 450}, Shape{3840, 2160}, Shape{720, 1280}, Shape{450, 700},
-                    Shape{720, 1280, 0, 60, 0, 90}, Shape{1280, 720, 90, 0, 90, 0}),
+    testing::Values(Shape{800, 450}, Shape{3840, 2160}, Shape{2560, 720}, Shape{720, 1280},
+                    Shape{450, 700}, Shape{720, 1280, 0, 60, 0, 90},
+                    Shape{1280, 720, 90, 0, 90, 0}),
     [](const testing::TestParamInfo<Shape>& info) {
         const Shape& s = info.param;
         return std::to_string(s.width) + "x" + std::to_string(s.height) +

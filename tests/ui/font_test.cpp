@@ -124,3 +124,42 @@ TEST(TextLayout, WrapsAtWordsBreaksAtNewlinesAndReusesItsBuffers)
     for (size_t i = 0; i < one.size(); ++i)
         EXPECT_EQ(one[i].rect, spaced[i].rect) << i;
 }
+
+// A label keeps its own size where it fits, is raised to the smallest readable size, shrinks to
+// fit its box but never below that size, and says when even that size overflows.
+TEST(TextFit, RaisesToTheMinimumShrinksToFitAndSaysWhenItCannot)
+{
+    const Font* font = default_font();
+    ASSERT_TRUE(font);
+    const float word = measure_text(*font, "readable", 20); // one word, 20 units high
+    const float line = font->line_height() * 20 / Font::kBaseSize;
+    struct Case
+    {
+        const char* name;
+        float size, min_size;
+        glm::vec2 box;
+        float lo, hi; // the size given
+        bool fits;
+    };
+    const Case cases[] = {
+        {"fits as it is", 20, 10, {word + 4, line}, 20, 20, true},
+        {"raised to the minimum", 6, 20, {word + 4, line}, 20, 20, true},
+        {"shrunk to the width", 20, 10, {word / 2, line}, 9.8f, 10.1f, true},
+        {"shrunk no further than the minimum", 20, 15, {word / 2, line}, 15, 15, false},
+        {"a box too low for a line", 20, 10, {word * 4, line * 0.3f}, 10, 10, false},
+    };
+    TextLayout scratch;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TextFit fit = fit_text(*font, "readable", c.size, c.min_size, c.box, true, scratch);
+        EXPECT_GE(fit.size, c.lo);
+        EXPECT_LE(fit.size, c.hi);
+        EXPECT_EQ(fit.fits, c.fits);
+    }
+    // Wrapping text fits a narrow box on more lines before it shrinks.
+    const TextFit wrapped =
+        fit_text(*font, "readable readable", 20, 10, {word + 4, line * 2}, true, scratch);
+    EXPECT_EQ(wrapped.size, 20);
+    EXPECT_TRUE(wrapped.fits);
+}

@@ -5,6 +5,11 @@
 
 namespace platform
 {
+GW_RECORD(Canvas::ScreenFit)
+{
+    GW_FIELD(min_text_pixels).min(0.0f).max(48.0f);
+}
+
 GW_COMPONENT(Canvas)
 {
     GW_FIELD(renderMode);
@@ -15,6 +20,7 @@ GW_COMPONENT(Canvas)
     GW_FIELD(turnWithScreen);
     GW_FIELD(sortingOrder);
     GW_FIELD(faceCamera);
+    GW_FIELD(screen_fit);
 }
 
 GW_COMPONENT(RectTransform)

@@ -26,6 +26,15 @@ public:
     int sortingOrder = 0;            // higher draws on top and is hit first
     bool faceCamera = true;          // world space: turn to the camera every frame
 
+    // Ours: how the canvas keeps to the screen. A label is drawn at its own size raised to the
+    // smallest readable one, then fitted (never below it) to its rectangle.
+    struct ScreenFit
+    {
+        using gw_record_tag = void;
+        float min_text_pixels = 12; // screen pixels; 0: no floor
+    };
+    ScreenFit screen_fit;
+
     // Canvas units to pixels for a screen of this size (1 when not scaling).
     float scale_factor(vec2 screen) const;
 };

@@ -379,6 +379,35 @@ std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, fl
     return std::move(layout.glyphs);
 }
 
+TextFit fit_text(const Font& font, std::string_view text, float size, float min_size, glm::vec2 box,
+                 bool wrap, TextLayout& scratch)
+{
+    // A line's box is taller than its letters (room for accents and descenders below the
+    // baseline of the last line), so the block may reach a quarter line past the box.
+    auto fits = [&](float s) {
+        const float scale = s / Font::kBaseSize;
+        break_lines(font, text, scale, box.x, wrap, scratch);
+        for (const TextLayout::Line& l : scratch.lines)
+            if (l.width > box.x + 0.5f)
+                return false;
+        const float line_h = font.line_height() * scale;
+        return line_h * (float(scratch.lines.size()) - 0.25f) <= box.y + 0.5f;
+    };
+    const float wanted = std::max(size, min_size);
+    if (fits(wanted))
+        return {wanted, true};
+    if (!(wanted > min_size) || !fits(min_size))
+        return {std::max(min_size, 0.0f), false};
+    // The largest size between the two that fits, to a hundredth of the gap.
+    float lo = min_size, hi = wanted;
+    for (int i = 0; i < 7; ++i)
+    {
+        const float mid = (lo + hi) * 0.5f;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return {lo, true};
+}
+
 float measure_text(const Font& font, std::string_view text, float size)
 {
     TextLayout layout;

@@ -103,4 +103,16 @@ std::vector<PlacedGlyph> layout_text(const Font& font, std::string_view text, fl
                                      glm::vec4 rect, TextAnchor anchor, bool wrap = true);
 // Width of the longest line of unwrapped text at this size, in pixels.
 float measure_text(const Font& font, std::string_view text, float size);
+
+// The size a label draws at in a box (both in the same units): its own size raised to the
+// smallest readable one, then lowered towards it, never below, until the text fits the box
+// (every line within the width, the lines within the height). `fits` is false when even the
+// smallest readable size overflows the box.
+struct TextFit
+{
+    float size;
+    bool fits;
+};
+TextFit fit_text(const Font& font, std::string_view text, float size, float min_size, glm::vec2 box,
+                 bool wrap, TextLayout& scratch);
 } // namespace platform

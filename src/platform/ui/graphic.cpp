@@ -2,6 +2,8 @@
 
 #include "platform/core/services.h"
 #include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/sprites.h"
 
@@ -60,5 +62,14 @@ void Image::awake()
 {
     if (!sprite.empty() && !sprite_data() && !icon_data())
         report_fault(*this, "sprite", "unknown sprite \"" + sprite + "\"");
+}
+
+TextFit fit_label(const Font& font, const Text& text, const Canvas& canvas, float canvas_scale,
+                  vec2 size, TextLayout& scratch)
+{
+    const float min_size =
+        canvas_scale > 0 ? canvas.screen_fit.min_text_pixels / canvas_scale : 0.0f;
+    return fit_text(font, text.text, float(text.fontSize), min_size, {size.x, size.y}, text.wrap,
+                    scratch);
 }
 } // namespace platform

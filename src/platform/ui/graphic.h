@@ -4,6 +4,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/math.h"
 #include "platform/core/registry.h"
 
 #include <string>
@@ -12,6 +13,10 @@ namespace platform
 {
 struct Sprite;
 struct Icon;
+class Canvas;
+class Font;
+struct TextFit;
+struct TextLayout;
 
 class Image final : public Component
 {
@@ -51,4 +56,10 @@ public:
     float outlineWidth = 0.18f; // of the glyph's distance field, 0..0.45
     bool raycastTarget = true;  // as for images; labels over the play area should turn it off
 };
+
+// The size in canvas units a label draws at in its rectangle (`size`, canvas units) on a canvas
+// drawn at `canvas_scale` pixels per unit: its own, kept readable on screen and fitted to the
+// rectangle (fit_text).
+TextFit fit_label(const Font& font, const Text& text, const Canvas& canvas, float canvas_scale,
+                  vec2 size, TextLayout& scratch);
 } // namespace platform

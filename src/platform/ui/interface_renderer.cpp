@@ -234,8 +234,9 @@ void InterfaceRenderer::draw_text(const InterfaceElement& e)
     if (size.x <= 0 || size.y <= 0)
         return;
     const vec2* corners = e.rect->screen_corners();
-    layout_text(*font, t.text, float(t.fontSize), {0, 0, size.x, size.y},
-                TextAnchor(int(t.alignment)), t.wrap, layout_);
+    const float fitted = fit_label(*font, t, *e.canvas, e.canvas_scale, size, layout_).size;
+    layout_text(*font, t.text, fitted, {0, 0, size.x, size.y}, TextAnchor(int(t.alignment)), t.wrap,
+                layout_);
     UiQuad q;
     q.text = true;
     q.color = t.color;

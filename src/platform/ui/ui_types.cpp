@@ -11,6 +11,7 @@ void register_ui_types()
 {
     GW_REGISTER(ButtonCall);
     GW_REGISTER(Button);
+    GW_REGISTER(Canvas::ScreenFit);
     GW_REGISTER(Canvas);
     GW_REGISTER(PortraitLayout);
     GW_REGISTER(RectTransform);
