@@ -237,9 +237,14 @@ std::string_view WeaponUpgradesData::description_of(int propertyIndex) const
 // [SECTION] Upgrades
 Data::LvlData WeaponUpgradesData::UpgradeVar(LvlData lvlData) const
 {
-    if (static_cast<size_t>(lvlData.level + 1) < lvlData.ValueByLevel.size())
-        ++lvlData.level;
+    raise(lvlData);
     return lvlData;
+}
+
+void WeaponUpgradesData::raise(LvlData& data)
+{
+    if (static_cast<size_t>(data.level + 1) < data.ValueByLevel.size())
+        ++data.level;
 }
 
 void WeaponUpgradesData::raise(std::vector<LvlData>& list, int index, const char* field)

@@ -69,7 +69,8 @@ private:
     float value_of(std::vector<LvlData>& list, int index, const char* field);
     LvlData* entry(std::vector<LvlData>& list, int index, const char* field);
     void raise(std::vector<LvlData>& list, int index, const char* field);
-    void raise(LvlData& data) { data = UpgradeVar(data); }
+    // UpgradeVar in place: the entry's lists are not copied for a level.
+    static void raise(LvlData& data);
     void unlock_gun(int weaponNumber);
     void start_auto_weapon(int index);
     void add_drone();
