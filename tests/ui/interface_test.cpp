@@ -412,6 +412,42 @@ TEST(InterfaceLayout, PortraitPlacementSwapsInAndOutAsTheScreenTurns)
         EXPECT_EQ(play->screen_corners()[2], vec2(460, 1260));
     }
 }
+// A row packs its shown children from its left edge; hiding one closes the gap, showing it again
+// puts it back in its place in the order.
+TEST(InterfaceLayout, RowClosesUpAroundHiddenChildren)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false},
+                                        {"type": "RectTransform"}], "children": [
+        {"name": "Row", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+           "anchoredPosition": [30, 30], "sizeDelta": [400, 88]},
+          {"type": "RowLayout", "spacing": 12}], "children": [
+          {"name": "A", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [88, 88]}, {"type": "Image"}]},
+          {"name": "B", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "pivot": [0.5, 0.5], "sizeDelta": [60, 60]}, {"type": "Image"}]},
+          {"name": "C", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [88, 88]}, {"type": "Image"}]}]}]}]})"))
+        << hw.all_errors();
+    auto left = [&](const char* name) {
+        return hw.world.find(name)->get_component<RectTransform>()->screen_corners()[0].x;
+    };
+    std::vector<InterfaceElement> elements;
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    EXPECT_EQ(left("A"), 30);
+    EXPECT_EQ(left("B"), 130);
+    EXPECT_EQ(left("C"), 202);
+    Object* b = hw.world.find("B");
+    b->set_active(false);
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    EXPECT_EQ(left("C"), 130);
+    b->set_active(true);
+    InterfaceLayout::run(hw.world, {1280, 720}, elements);
+    EXPECT_EQ(left("B"), 130);
+    EXPECT_EQ(left("C"), 202);
+}
 
 TEST(PadNavigation, DirectionsMoveTheFocusAndAPressesIt)
 {

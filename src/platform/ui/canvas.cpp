@@ -41,6 +41,27 @@ GW_COMPONENT(PortraitLayout)
     GW_FIELD(sizeDelta);
 }
 
+GW_COMPONENT(RowLayout)
+{
+    GW_FIELD(spacing).min(0.0f).max(1000.0f);
+}
+
+void RowLayout::arrange(Object& row, bool portrait)
+{
+    float x = 0;
+    for (Object* child : row.children())
+    {
+        RectTransform* rect = child->get_component<RectTransform>();
+        if (!rect || !child->active_self())
+            continue;
+        if (PortraitLayout* turned = child->get_component<PortraitLayout>())
+            turned->apply(*rect, portrait);
+        rect->anchorMin.x = rect->anchorMax.x = 0;
+        rect->anchoredPosition.x = x + rect->pivot.x * rect->sizeDelta.x;
+        x += rect->sizeDelta.x + spacing;
+    }
+}
+
 void PortraitLayout::apply(RectTransform& rect, bool portrait)
 {
     if (portrait == applied_)

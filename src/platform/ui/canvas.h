@@ -4,7 +4,8 @@
 // anchored position and size delta; its object's transform holds the result, so writing the
 // transform position (in pixels for screen-space canvases) moves the rectangle. On a portrait
 // screen (taller than wide) a turning canvas fits its reference resolution turned upright, and a
-// rectangle with a PortraitLayout takes that layout's placement instead of its own.
+// rectangle with a PortraitLayout takes that layout's placement instead of its own. A RowLayout
+// packs the shown children of its object side by side.
 #pragma once
 
 #include "platform/core/component.h"
@@ -80,5 +81,16 @@ public:
 
 private:
     bool applied_ = false; // the rectangle holds the portrait placement
+};
+
+// Lays the object's shown children out in a row from its left edge, `spacing` canvas units apart,
+// in their order: a hidden child takes no room, so the row closes up around it. Each child keeps
+// its size and its place up and down.
+class RowLayout final : public Component
+{
+public:
+    float spacing = 0;
+
+    void arrange(Object& row, bool portrait);
 };
 } // namespace platform

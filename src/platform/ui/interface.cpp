@@ -123,6 +123,8 @@ void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, fl
             out.push_back({&o, rect, image, text, &canvas, px});
         }
     }
+    if (RowLayout* row = o.get_component<RowLayout>(); row && rect)
+        row->arrange(o, portrait);
     // A canvas inside another is laid out and drawn as part of it.
     for (Object* child : o.children())
         place(*child, rect ? rect : parent, canvas, scale, camera, portrait, out);

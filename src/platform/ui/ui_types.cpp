@@ -14,6 +14,7 @@ void register_ui_types()
     GW_REGISTER(Canvas::ScreenFit);
     GW_REGISTER(Canvas);
     GW_REGISTER(PortraitLayout);
+    GW_REGISTER(RowLayout);
     GW_REGISTER(RectTransform);
     GW_REGISTER(Image);
     GW_REGISTER(Text);
