@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/defaulted_text.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -37,7 +38,7 @@ public:
     platform::Ref<platform::MeshRenderer> meshRenderer;
     platform::Ref<platform::MeshCollider> meshCollider;
     platform::Ref<platform::Object> blastParticle;
-    std::string damageAnimationName = "PartDamageAnimation";
+    platform::DefaultedText damageAnimationName{"PartDamageAnimation"};
     platform::Ref<platform::Animation> partDamageAnimation;
     platform::Ref<platform::Rigidbody> partRb; // made when the piece starts flying
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/defaulted_text.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
@@ -51,7 +52,7 @@ public:
     platform::Ref<platform::MeshRenderer> meshRenderer;
     platform::Ref<platform::MeshCollider> meshCollider;
     int childIndex = 0; // sibling position; indexes a bike's tyre lists
-    std::string damageAnimationName = "PartDamageAnimation";
+    platform::DefaultedText damageAnimationName{"PartDamageAnimation"};
     platform::Ref<platform::Animation> partDamageAnimation;
     float speedMultiplier = 1;
     platform::vec3 additionalVelocity{0, 0, 0};

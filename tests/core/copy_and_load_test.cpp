@@ -45,7 +45,8 @@ TEST(Copy, OnTheStorageOfDestroyedCopiesHoldsOnlyItsOwnTemplatesValues)
     ASSERT_TRUE(w.load_text(R"({"objects": [
         {"name": "Outside", "id": "out"},
         {"name": "Long", "id": "long", "children": [
-            {"name": "A", "components": [{"type": "Recorder", "label": "a label too long for a short text"}]},
+            {"name": "A", "components": [{"type": "Recorder", "label": "a label too long for a short text",
+                "tune": "a tune of its own, longer than a short text"}]},
             {"name": "B"}, {"name": "C"},
             {"name": "Brain", "components": [{"type": "Linker", "list": ["#out", "#long", "#out", "#long"]}]}]},
         {"name": "Short", "id": "short", "children": [
@@ -60,6 +61,8 @@ TEST(Copy, OnTheStorageOfDestroyedCopiesHoldsOnlyItsOwnTemplatesValues)
         ASSERT_EQ(copy.child_count(), 4);
         EXPECT_EQ(copy.find_child("A")->get_component<Recorder>()->label,
                   "a label too long for a short text");
+        EXPECT_EQ(copy.find_child("A")->get_component<Recorder>()->tune,
+                  "a tune of its own, longer than a short text");
         const auto& list = copy.find_child("Brain")->get_component<Linker>()->list;
         ASSERT_EQ(list.size(), 4u);
         EXPECT_EQ(list[0].get(), outside);
@@ -70,6 +73,8 @@ TEST(Copy, OnTheStorageOfDestroyedCopiesHoldsOnlyItsOwnTemplatesValues)
         Object* brain = copy.find_child("Brain");
         ASSERT_EQ(brain->components().size(), 2u);
         EXPECT_EQ(brain->get_component<Recorder>()->label, "s");
+        EXPECT_EQ(brain->get_component<Recorder>()->tune,
+                  "a default tune, longer than a short text");
         const auto& list = brain->get_component<Linker>()->list;
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].get(), &copy);
@@ -244,6 +249,9 @@ TEST(Load, BadDataIsRefusedWithTheFieldNamed)
         {"wrong type",
          R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "counter": "ten"}]}]})",
          "/A: Recorder.counter: wrong type: expected an integer"},
+        {"text with a literal default given a number",
+         R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "tune": 5}]}]})",
+         "/A: Recorder.tune: wrong type: expected a text"},
         {"missing reference",
          R"({"objects": [{"name": "A", "components": [{"type": "Linker", "list": ["#gun9"]}]}]})",
          "/A: Linker.list[0]: no object \"#gun9\""},

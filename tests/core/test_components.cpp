@@ -6,6 +6,7 @@ GW_COMPONENT(Recorder)
 {
     GW_FIELD(label);
     GW_FIELD(counter);
+    GW_FIELD(tune);
     GW_OP(Bump);
     GW_OP(Add);
     reg.op<static_cast<void (Recorder::*)(int)>(&Recorder::Push)>("Push");

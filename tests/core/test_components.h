@@ -24,6 +24,7 @@ class Recorder : public platform::Component
 {
 public:
     std::string label = "r";
+    platform::DefaultedText tune{"a default tune, longer than a short text"};
     int counter = 0;
     int spawn = 0; // objects with a Recorder that the next update makes
     void Bump() { ++counter; }

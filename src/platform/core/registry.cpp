@@ -372,6 +372,18 @@ void FieldCodec<std::string>::dump(const std::string& v, Json& out)
     out = v;
 }
 
+bool FieldCodec<DefaultedText>::load(const Json& j, DefaultedText& v, LoadContext& c)
+{
+    if (!j.is_string())
+        return wrong(c, "a text", j);
+    v.assign(j.get_ref<const std::string&>());
+    return true;
+}
+void FieldCodec<DefaultedText>::dump(const DefaultedText& v, Json& out)
+{
+    out = v.view();
+}
+
 bool FieldCodec<vec2>::load(const Json& j, vec2& v, LoadContext& c)
 {
     return load_floats<2>(j, &v.x, c, "[x, y]");

@@ -6,6 +6,7 @@
 #include "platform/core/assert.h"
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/defaulted_text.h"
 #include "platform/core/list_alloc.h"
 #include "platform/core/math.h"
 #include "platform/core/pool.h"
@@ -377,6 +378,15 @@ template <> struct FieldCodec<std::string>
     static void dump(const std::string& v, Json& out);
     static bool is_set(const std::string& v) { return !v.empty(); }
     static void hash(const std::string& v, StateHasher& h) { h.text(v); }
+};
+
+template <> struct FieldCodec<DefaultedText>
+{
+    static std::string name() { return "text"; }
+    static bool load(const Json& j, DefaultedText& v, LoadContext& c);
+    static void dump(const DefaultedText& v, Json& out);
+    static bool is_set(const DefaultedText& v) { return !v.empty(); }
+    static void hash(const DefaultedText& v, StateHasher& h) { h.text(v.view()); }
 };
 
 // Enumerations: by name ("Pistol") or by number.
