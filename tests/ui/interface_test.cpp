@@ -351,6 +351,52 @@ TEST(InterfaceLayout, WorldSpaceCanvasFacesTheCameraAndProjects)
     EXPECT_GT(width, 40);
     EXPECT_LT(width, 200);
 }
+
+// A bar that asks to keep to the screen: close to the camera it is drawn no wider than its share
+// of the screen, about its pivot, and near the edge it is pushed back whole onto the screen.
+TEST(InterfaceLayout, WorldSpaceCanvasCloseToTheCameraKeepsItsSizeAndTheScreen)
+{
+    HeadlessWorld hw;
+    ASSERT_TRUE(hw.load_text(R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+      {"name": "HealthBar", "transform": {"position": [0, 0, 2], "scale": [0.01, 0.01, 0.01]},
+       "components": [{"type": "Canvas", "renderMode": "WorldSpace",
+                       "screen_fit": {"max_screen_share": 0.25, "keep_on_screen": true}},
+                      {"type": "RectTransform", "sizeDelta": [200, 30]}],
+       "children": [{"name": "Count", "components": [
+         {"type": "RectTransform", "anchoredPosition": [0, 30], "sizeDelta": [200, 40]},
+         {"type": "Text", "text": "120"}]}]}]})"))
+        << hw.all_errors();
+    Object* bar = hw.world.find("HealthBar");
+    const auto* rect = bar->get_component<RectTransform>();
+    const auto* count = hw.world.find("Count")->get_component<RectTransform>();
+    std::vector<InterfaceElement> elements;
+    struct Case
+    {
+        const char* name;
+        vec3 position;
+    };
+    for (const Case& c : {Case{"in the middle", {0, 0, 2}}, Case{"at the right edge", {2, 0, 2}},
+                          Case{"below the bottom", {0, -1.6f, 2}}})
+    {
+        SCOPED_TRACE(c.name);
+        bar->transform().set_position(c.position);
+        InterfaceLayout::run(hw.world, {1280, 720}, elements);
+        ASSERT_EQ(elements.size(), 1u);
+        const vec2* bc = rect->screen_corners();
+        EXPECT_NEAR(glm::length(bc[1] - bc[0]), 0.25f * 720, 0.5f) << "capped to its share";
+        EXPECT_NEAR(elements[0].canvas_scale * 200,
+                    glm::length(count->screen_corners()[1] - count->screen_corners()[0]), 0.5f)
+            << "the label's scale follows the cap";
+        for (const RectTransform* r : {rect, count})
+            for (int i = 0; i < 4; ++i)
+            {
+                const vec2 p = r->screen_corners()[i];
+                EXPECT_TRUE(p.x >= -0.01f && p.x <= 1280.01f && p.y >= -0.01f && p.y <= 720.01f)
+                    << p.x << ", " << p.y << " is off the screen";
+            }
+    }
+}
 } // namespace
 
 TEST(Canvas, ShrinkToFitKeepsTheWholeReferenceAreaOnAnyScreen)

@@ -8,6 +8,8 @@ namespace platform
 GW_RECORD(Canvas::ScreenFit)
 {
     GW_FIELD(min_text_pixels).min(0.0f).max(48.0f);
+    GW_FIELD(max_screen_share).min(0.0f).max(1.0f);
+    GW_FIELD(keep_on_screen);
 }
 
 GW_COMPONENT(Canvas)

@@ -28,11 +28,15 @@ public:
     bool faceCamera = true;          // world space: turn to the camera every frame
 
     // Ours: how the canvas keeps to the screen. A label is drawn at its own size raised to the
-    // smallest readable one, then fitted (never below it) to its rectangle.
+    // smallest readable one, then fitted (never below it) to its rectangle. A world-space canvas
+    // close to the camera is drawn no wider than its share of the screen, shrunk about its pivot,
+    // and one at the edge is pushed back whole onto the screen.
     struct ScreenFit
     {
         using gw_record_tag = void;
-        float min_text_pixels = 12; // screen pixels; 0: no floor
+        float min_text_pixels = 12;  // screen pixels; 0: no floor
+        float max_screen_share = 0;  // world space: of the screen's shorter side; 0: no cap
+        bool keep_on_screen = false; // world space
     };
     ScreenFit screen_fit;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform
 {
@@ -58,6 +59,55 @@ bool inside_quad(const vec2* q, vec2 p)
     return true;
 }
 } // namespace
+
+void InterfaceLayout::fit_to_screen(const Canvas& canvas, RectTransform& rect, vec2 screen,
+                                    std::span<InterfaceElement> elements)
+{
+    const Canvas::ScreenFit& fit = canvas.screen_fit;
+    if (!rect.on_screen_ || (fit.max_screen_share <= 0 && !fit.keep_on_screen))
+        return;
+    // Every rectangle of the canvas moves alike, the canvas's own too (drawn or not), so that
+    // what is drawn and what is hit stay together.
+    auto each_rect = [&](auto&& move) {
+        for (vec2& p : rect.corners_)
+            p = move(p);
+        for (InterfaceElement& e : elements)
+            if (e.rect != &rect)
+                for (vec2& p : e.rect->corners_)
+                    p = move(p);
+    };
+    const vec2 c[4] = {rect.corners_[0], rect.corners_[1], rect.corners_[2], rect.corners_[3]};
+    const float width = glm::length(c[1] - c[0]);
+    const float widest = fit.max_screen_share * std::min(screen.x, screen.y);
+    if (fit.max_screen_share > 0 && width > widest)
+    {
+        const float k = widest / width;
+        // About the pivot, where the canvas stands in the world.
+        const vec2 bottom = c[0] + (c[1] - c[0]) * rect.pivot.x;
+        const vec2 top = c[3] + (c[2] - c[3]) * rect.pivot.x;
+        const vec2 pivot = bottom + (top - bottom) * rect.pivot.y;
+        each_rect([&](vec2 p) { return pivot + (p - pivot) * k; });
+        for (InterfaceElement& e : elements)
+            e.canvas_scale *= k;
+    }
+    if (!fit.keep_on_screen)
+        return;
+    vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    each_rect([&](vec2 p) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+        return p;
+    });
+    // Wider or taller than the screen, it stays where it is along that side.
+    vec2 shift(0);
+    for (int axis = 0; axis < 2; ++axis)
+        if (hi[axis] - lo[axis] <= screen[axis])
+            shift[axis] = lo[axis] < 0              ? -lo[axis]
+                          : hi[axis] > screen[axis] ? screen[axis] - hi[axis]
+                                                    : 0.0f;
+    if (shift != vec2(0))
+        each_rect([&](vec2 p) { return p + shift; });
+}
 
 void InterfaceLayout::place(Object& o, RectTransform* parent, Canvas& canvas, float scale,
                             const CameraPose* camera, bool portrait,
@@ -175,7 +225,9 @@ void InterfaceLayout::run(World& world, vec2 screen, std::vector<InterfaceElemen
             if (c->faceCamera &&
                 std::abs(glm::dot(o.transform().rotation(), pose.rotation)) < 1 - 1e-6f)
                 o.transform().set_rotation(pose.rotation);
+            const size_t first = out.size();
             place(o, rect, *c, 1, &pose, false, out);
+            fit_to_screen(*c, *rect, screen, std::span(out).subspan(first));
             continue;
         }
         // Screen space: the canvas is the screen's safe area, in canvas units scaled to pixels,

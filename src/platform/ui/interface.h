@@ -6,6 +6,7 @@
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ private:
     static void place(Object& o, RectTransform* parent, Canvas& canvas, float scale,
                       const struct CameraPose* camera, bool portrait,
                       std::vector<InterfaceElement>& out);
+    // A world-space canvas's elements, capped in size and kept on the screen as it asks.
+    static void fit_to_screen(const Canvas& canvas, RectTransform& rect, vec2 screen,
+                              std::span<InterfaceElement> elements);
 };
 
 // Every pointer-target element under the point (pixels, origin bottom-left), topmost first.
