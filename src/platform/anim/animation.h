@@ -4,6 +4,7 @@
 
 #include "platform/anim/clip_binding.h"
 #include "platform/core/component.h"
+#include "platform/core/list_alloc.h"
 
 #include <string>
 #include <string_view>
@@ -14,9 +15,9 @@ namespace platform
 class Animation final : public Component
 {
 public:
-    std::string clip; // the default clip's name; empty: the first of `clips`
-    std::vector<AnimationClip> clips;
-    bool playAutomatically = true; // play the default clip when enabled
+    std::string clip;                // the default clip's name; empty: the first of `clips`
+    PooledList<AnimationClip> clips; // pooled: each copy of a template fills its own
+    bool playAutomatically = true;   // play the default clip when enabled
     float speed = 1;
 
     bool play();                      // the default clip; false when there is none

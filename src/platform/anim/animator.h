@@ -5,6 +5,7 @@
 
 #include "platform/anim/clip_binding.h"
 #include "platform/core/component.h"
+#include "platform/core/list_alloc.h"
 
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ public:
         bool loop = true; // false: play once and hold the last frame (a one-key clip is a pose)
         float speed = 1;
     };
-    std::vector<State> states;
+    PooledList<State> states;       // pooled: each copy of a template fills its own
     float crossFade = 0;            // seconds to blend into a new state; 0 switches at once
     std::string parameter = "Anim"; // the parameter that chooses the state
     bool unscaledTime = false;      // runs on real time, so it moves while the game is paused
