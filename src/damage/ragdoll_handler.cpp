@@ -97,7 +97,7 @@ void RagdollHandler::AddForceAfterDelay()
     if (pushes_.empty())
         return;
     auto [index, push] = pushes_.front();
-    pushes_.pop_front();
+    pushes_.erase(pushes_.begin());
     if (platform::Rigidbody* rb = limb(index, "AddForceToBodyPart"))
         rb->add_force(push, platform::ForceMode::VelocityChange);
 }

@@ -7,7 +7,6 @@
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
 
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -40,7 +39,8 @@ private:
     void start() override;
     platform::Rigidbody* limb(int index, const char* op);
 
-    // Requests not yet carried out, oldest first: each keeps its own limb and push.
-    std::deque<std::pair<int, platform::vec3>> pushes_;
+    // Requests not yet carried out, oldest first: each keeps its own limb and push. A list, not
+    // a deque: an empty one holds no storage, and every copy of a character makes one.
+    std::vector<std::pair<int, platform::vec3>> pushes_;
 };
 } // namespace game
