@@ -187,6 +187,70 @@ TEST(Routine, EndsWithItsObjectAndWaitsForAnother)
     EXPECT_FALSE(forever);
 }
 
+// A routine waited on can end without finishing: the waiter then goes on at the next frame. A
+// waiter that ends first leaves no wait behind.
+TEST(Routine, AWaitForAStoppedRoutineEndsAndAGoneWaiterLeavesNoWait)
+{
+    enum class Ending
+    {
+        ByHandle,
+        StopAll,
+        Destroyed,
+        Deactivated
+    };
+    for (Ending how : {Ending::ByHandle, Ending::StopAll, Ending::Destroyed, Ending::Deactivated})
+    {
+        SCOPED_TRACE(static_cast<int>(how));
+        HeadlessWorld w;
+        Object& a = w.world.create_object("A");
+        auto* ra = a.add_component<coretest::Recorder>();
+        auto* rb = w.world.create_object("B").add_component<coretest::Recorder>();
+        int count = 0;
+        Probe waiter;
+        RoutineHandle awaited = ra->start_routine(tick_forever(count));
+        RoutineHandle h = rb->start_routine(waits_for(awaited, waiter));
+        w.step(2);
+        EXPECT_FALSE(waiter.finished);
+        switch (how)
+        {
+        case Ending::ByHandle:
+            ra->stop_routine(awaited);
+            break;
+        case Ending::StopAll:
+            ra->stop_all_routines();
+            break;
+        case Ending::Destroyed:
+            w.world.destroy_immediate(a);
+            break;
+        case Ending::Deactivated:
+            a.set_active(false);
+            break;
+        }
+        EXPECT_FALSE(awaited);
+        EXPECT_FALSE(waiter.finished); // not under the caller that stopped it
+        w.step();
+        EXPECT_TRUE(waiter.finished);
+        EXPECT_FALSE(h);
+        EXPECT_EQ(w.world.scheduler().routine_wait_count(), 0u);
+    }
+
+    HeadlessWorld w;
+    auto* ra = w.world.create_object("A").add_component<coretest::Recorder>();
+    Object& b = w.world.create_object("B");
+    auto* rb = b.add_component<coretest::Recorder>();
+    int count = 0;
+    Probe waiter;
+    RoutineHandle awaited = ra->start_routine(tick_forever(count));
+    rb->start_routine(waits_for(awaited, waiter));
+    w.world.destroy(b);
+    w.step();
+    EXPECT_EQ(w.world.scheduler().routine_wait_count(), 0u);
+    ra->stop_routine(awaited);
+    w.step();
+    EXPECT_FALSE(waiter.finished); // its frame went with its object: never resumed
+    EXPECT_EQ(w.world.scheduler().live_count(), 0u);
+}
+
 TEST(Routine, RoutineThatDeactivatesItsOwnObjectEndsCleanly)
 {
     HeadlessWorld w;

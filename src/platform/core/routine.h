@@ -68,7 +68,10 @@ private:
     Handle h_;
 };
 
-// Tests "none" once the routine has finished or was stopped. Awaiting it waits for its end.
+// Tests "none" once the routine has finished or was stopped. Awaiting it waits for its end: a
+// waiter resumes at once when it finishes or fails, and at the next frame's routine moment when it
+// is stopped (by its handle, by its component's stop-all, or with its object's destruction or
+// deactivation). A waiter that is itself stopped leaves its wait with it.
 class RoutineHandle
 {
 public:

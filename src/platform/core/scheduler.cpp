@@ -188,9 +188,12 @@ void Scheduler::stop(uint32_t id, uint32_t generation)
     if (!alive(id, generation))
         return;
     if (Running* r = running(id))
-        r->stopped = true; // its frame is in use: it is released when it suspends
+        r->stopped = true; // its frame is in use: it ends, and wakes its waiters, when it suspends
     else
+    {
         release(id);
+        defer_waiters_of(id, generation);
+    }
 }
 
 void Scheduler::stop_owner(Component& owner)
@@ -274,6 +277,8 @@ void Scheduler::release(uint32_t id)
     GW_ASSERT(!innermost_ || !running(id),
               "a routine released while it runs: its frame would go under it");
     State& s = states_[id];
+    if (s.h && s.h.promise().wait == WaitKind::Routine)
+        drop_routine_wait(id, states_.generation(id));
     if (s.h)
         s.h.destroy();
     s.h = nullptr;
@@ -289,26 +294,45 @@ void Scheduler::release(uint32_t id)
     states_.erase(states_.id_of(id));
 }
 
+void Scheduler::drop_routine_wait(uint32_t id, uint32_t generation)
+{
+    std::erase_if(routine_waits_,
+                  [&](const RoutineWait& w) { return w.id == id && w.generation == generation; });
+}
+
 void Scheduler::wake_waiters_of(uint32_t id, uint32_t generation)
 {
-    // Waiters resume at once, in the order they began to wait. A waiter leaves its wait only
-    // by this or by ending, so an entry whose routine is gone is dropped.
+    // Waiters resume at once, in the order they began to wait. A waiter that ends leaves the
+    // list as it is released, so every entry is a live routine.
     for (size_t i = 0; i < routine_waits_.size(); ++i)
     {
         RoutineWait e = routine_waits_[i];
+        if (e.awaited_id != id || e.awaited_generation != generation)
+            continue;
+        routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i));
         const State* st = states_.find(e.id, e.generation);
-        if (!st)
+        GW_ASSERT(st, "a routine wait kept for a routine that is gone");
+        resume(Entry{e.id, e.generation}, st->h);
+        i = static_cast<size_t>(-1); // the list may have changed: start over
+    }
+}
+
+// A stop comes from anywhere (an update, a destruction, a deactivation walk), so the waiters are
+// not resumed under the caller: they wait for the next frame's routine moment instead.
+void Scheduler::defer_waiters_of(uint32_t id, uint32_t generation)
+{
+    size_t kept = 0;
+    for (const RoutineWait& e : routine_waits_)
+    {
+        if (e.awaited_id != id || e.awaited_generation != generation)
         {
-            routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
+            routine_waits_[kept++] = e;
             continue;
         }
-        if (e.awaited_id == id && e.awaited_generation == generation)
-        {
-            routine_waits_.erase(routine_waits_.begin() + static_cast<std::ptrdiff_t>(i--));
-            resume(Entry{e.id, e.generation}, st->h);
-            i = static_cast<size_t>(-1); // the list may have changed: start over
-        }
+        states_[e.id].h.promise().wait = WaitKind::NextFrame;
+        frame_waits_.push(Entry{e.id, e.generation}, time_.frame_count());
     }
+    routine_waits_.resize(kept);
 }
 
 void Scheduler::process(WaitList& list, uint64_t count)

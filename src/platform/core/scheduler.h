@@ -49,6 +49,7 @@ public:
     bool at_end_of_frame() const { return at_end_of_frame_; }
 
     size_t live_count() const { return states_.size(); }
+    size_t routine_wait_count() const { return routine_waits_.size(); } // waits for another routine
 
 private:
     // What the resume loops read, one slot per routine: its frame. The rest of a routine's
@@ -114,7 +115,9 @@ private:
     void finish(uint32_t id);
     void release(uint32_t id);
     void report_error(uint32_t id, const std::exception_ptr& error);
-    void wake_waiters_of(uint32_t id, uint32_t generation);
+    void wake_waiters_of(uint32_t id, uint32_t generation);  // it finished: they resume now
+    void defer_waiters_of(uint32_t id, uint32_t generation); // it was stopped: next frame
+    void drop_routine_wait(uint32_t id, uint32_t generation);
     // Resumes the waits of `list` that began before `count` (of frames, steps or frame ends).
     void process(WaitList& list, uint64_t count);
     void process_timers(TimerQueue<TimedWait>& timers, double now);
