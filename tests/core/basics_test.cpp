@@ -4,6 +4,7 @@
 #include "platform/core/random.h"
 #include "test_components.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -134,6 +135,34 @@ TEST(Objects, LookUpsByKindKeepTheSceneOrderAcrossTypes)
     w.world.find_objects_of_type(plains);
     ASSERT_EQ(plains.size(), 1u);
     EXPECT_EQ(plains[0], b_plain);
+}
+
+// A live object parked under a template and brought back is one object again, not two: it is
+// found and updated once, and its destruction frees it once.
+TEST(Objects, ALiveObjectMovedUnderATemplateAndBackJoinsTheSceneOnce)
+{
+    HeadlessWorld w;
+    Object& tpl = w.world.create_template("T");
+    Object& home = w.world.create_object("Home");
+    Object& o = w.world.create_object("O", &home);
+    auto* r = o.add_component<coretest::Recorder>();
+    r->label = "o";
+    w.step();
+    o.set_parent(&tpl);
+    EXPECT_EQ(w.world.find_object_of_type<coretest::Recorder>(), nullptr);
+    o.set_parent(&home);
+    EXPECT_TRUE(o.active_in_hierarchy());
+    std::vector<coretest::Recorder*> found;
+    w.world.find_objects_of_type(found);
+    EXPECT_EQ(found, std::vector<coretest::Recorder*>{r});
+    coretest::journal().clear();
+    w.step();
+    EXPECT_EQ(std::count(coretest::journal().begin(), coretest::journal().end(), "o:update"), 1);
+
+    o.set_parent(&tpl); // destroyed while parked: its storage goes once, with the frame's lists
+    w.world.destroy_immediate(o);
+    w.step();
+    EXPECT_EQ(w.world.find_object_of_type<coretest::Recorder>(), nullptr);
 }
 
 TEST(Random, IntegerRangeNeverYieldsItsTopAndSeedsRepeat)

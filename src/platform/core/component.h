@@ -113,6 +113,7 @@ private:
     // When it joined the live scene, in World::components_ order: look-ups by kind that read
     // several types' lists put their finds back in that order.
     uint32_t joined_ = 0;
+    bool listed() const { return joined_ != 0; } // in the world's frame lists, live or not
 };
 
 // Lets engine rooms (physics contacts, animation events) call the protected hooks.

@@ -277,9 +277,11 @@ void World::set_live(Object& o, bool live)
     if (o.live_ == live)
         return;
     o.live_ = live;
+    // A live object moved under a template keeps its place in the frame's lists (it is inactive
+    // there, so nothing runs or finds it): coming back it must not join them a second time.
     if (live)
         for (Component* c : o.components_)
-            if (!c->run_.dead)
+            if (!c->run_.dead && !c->listed())
                 join_live(c);
     for (Object* child : o.children_)
         set_live(*child, live);
@@ -735,7 +737,7 @@ void World::destroy_component_now(Component& c)
     auto& list = c.object_->components_;
     list.erase(std::find(list.begin(), list.end(), &c));
     // The storage goes back once the frame's lists no longer hold it.
-    if (!c.object_->live_)
+    if (!c.listed())
         release_storage(c);
 }
 
@@ -752,16 +754,15 @@ void World::destroy_now(Object& o)
         GW_ASSERT(o.children_.empty() || o.children_.back() != child,
                   "a destroyed child still listed under its parent");
     }
-    bool live = o.live_;
     for (size_t i = o.components_.size(); i-- > 0;)
     {
         Component& c = *o.components_[i];
         end_component(c);
-        if (!live)
+        if (c.listed())
+            components_dirty_ = true; // released when the lists are compacted
+        else
             release_storage(c);
     }
-    if (live)
-        components_dirty_ = true;
     if (o.parent_)
     {
         PooledList<Object*>& list = o.parent_->children_;
