@@ -1,7 +1,6 @@
 #include "platform/core/list_alloc.h"
 #include "platform/core/pool.h"
 #include "platform/core/slot_table.h"
-#include "platform/core/spares.h"
 #include "platform/core/timer_queue.h"
 
 #include <algorithm>
@@ -94,34 +93,6 @@ TEST(ListStorage, EverySizeGetsAllItAskedForAndPooledSizesAreTakenAgain)
     for (int i = 0; i < 1000; ++i) // grows through every class and onto the heap
         list.push_back(i);
     EXPECT_EQ(list[999], 999);
-}
-
-TEST(SpareVectors, HandOnTheSmallestRoomThatFitsAndLeaveHeldElementsAlone)
-{
-    SpareVectors<int> spares;
-    std::vector<int> small(3, 7), big(40, 7), none;
-    const int* big_storage = big.data();
-    spares.give(small);
-    spares.give(big);
-    spares.give(none); // nothing to keep
-    EXPECT_TRUE(small.empty() && big.empty());
-    EXPECT_EQ(spares.count(), 2u);
-
-    std::vector<int> v;
-    spares.reserve(v, 20); // only the big one fits, and it comes emptied
-    EXPECT_EQ(v.data(), big_storage);
-    EXPECT_TRUE(v.empty());
-    EXPECT_GE(v.capacity(), 40u);
-
-    std::vector<int> w;
-    spares.reserve(w, 100); // no spare is big enough: the heap
-    EXPECT_GE(w.capacity(), 100u);
-    EXPECT_EQ(spares.count(), 1u);
-
-    std::vector<int> held{1, 2};
-    spares.reserve(held, 3); // a vector in use grows as it would, its elements kept
-    EXPECT_EQ(held, (std::vector<int>{1, 2}));
-    EXPECT_EQ(spares.count(), 1u);
 }
 
 TEST(TimerQueue, TakesDueTimersEarliestFirstThenInOrderAdded)

@@ -81,36 +81,9 @@ private:
     std::array<std::vector<T>, 64> buckets_;
 };
 
-struct VectorCapacity
-{
-    template <class V> size_t operator()(const V& v) const { return v.capacity(); }
-};
 // For vectors kept with their elements, whose own storage is what is worth keeping.
 struct VectorSize
 {
     template <class V> size_t operator()(const V& v) const { return v.size(); }
-};
-
-// Spare vectors of one element type: emptied when given, so they hold no element alive.
-template <class E> class SpareVectors
-{
-public:
-    void give(std::vector<E>& v)
-    {
-        v.clear();
-        spares_.give(v);
-    }
-    // Room for n in v, from a spare if v lacks it and holds nothing yet (else from the heap).
-    void reserve(std::vector<E>& v, size_t n)
-    {
-        if (v.capacity() >= n)
-            return;
-        if (!v.empty() || !spares_.take(v, n))
-            v.reserve(n);
-    }
-    size_t count() const { return spares_.count(); }
-
-private:
-    Spares<std::vector<E>, VectorCapacity> spares_;
 };
 } // namespace platform
