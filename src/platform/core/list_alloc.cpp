@@ -4,7 +4,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <mutex>
 
 namespace platform
 {
@@ -27,7 +26,9 @@ constinit BlockPool g_pools[kClasses] = {
     BlockPool(kSmallest << 2, kAlign), BlockPool(kSmallest << 3, kAlign),
     BlockPool(kSmallest << 4, kAlign), BlockPool(kSmallest << 5, kAlign),
     BlockPool(kSmallest << 6, kAlign)};
-constinit std::mutex g_mutex;
+// No lock: the lists are those of objects, of the world's roots and of components' fields, and
+// objects and components are made, copied and destroyed only on the main thread (loading
+// included; the start-up workers bake pixels, and the disk and audio threads touch neither).
 } // namespace
 
 void* list_storage_take(size_t bytes)
@@ -35,7 +36,6 @@ void* list_storage_take(size_t bytes)
     const size_t c = class_of(bytes);
     if (c >= kClasses)
         return ::operator new(bytes);
-    std::lock_guard lock(g_mutex);
     return g_pools[c].allocate();
 }
 
@@ -47,7 +47,6 @@ void list_storage_give(void* p, size_t bytes) noexcept
         ::operator delete(p);
         return;
     }
-    std::lock_guard lock(g_mutex);
     g_pools[c].release(p);
 }
 } // namespace platform

@@ -10,7 +10,7 @@
 namespace platform
 {
 // Storage of at least `bytes` (any size; beyond the pooled sizes it comes from the heap), and its
-// return with the same size. Safe from any thread.
+// return with the same size. Main thread only, like the objects whose lists they hold.
 void* list_storage_take(size_t bytes);
 void list_storage_give(void* p, size_t bytes) noexcept;
 
