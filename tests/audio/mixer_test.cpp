@@ -2,8 +2,13 @@
 #include "platform/audio/mixer.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -107,6 +112,90 @@ TEST(Mixer, OutputIsClipped)
     m.play(&loud, 0, 1, false);
     m.play(&loud, 0, 1, false);
     EXPECT_EQ(mix(m, 1)[0], 1);
+}
+
+// A mono sine of `frames` samples.
+AudioClip sine(int frames, float amplitude, float hz)
+{
+    AudioClip c;
+    c.name = "sine";
+    for (int i = 0; i < frames; ++i)
+        c.samples.push_back(amplitude * std::sin(6.2831853f * hz * static_cast<float>(i) /
+                                                 static_cast<float>(kMixRate)));
+    return c;
+}
+
+// Mixes in uneven blocks, as a device asks, so the limiter's state crosses every block edge.
+std::vector<float> mix_in_blocks(Mixer& m, int frames)
+{
+    std::vector<float> all;
+    for (int done = 0, block = 37; done < frames; done += block, block = block * 7 % 509 + 1)
+    {
+        const int n = std::min(block, frames - done);
+        std::vector<float> part = mix(m, n);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+TEST(Mixer, LimiterHoldsALoudMixUnderItsCeilingWithoutClippingAndLeavesQuietSoundAlone)
+{
+    LimiterSettings settings;
+    settings.threshold = 0.8f;
+    const int second = kMixRate;
+    {
+        // Four voices in phase starting at once: a jump from silence to 2.4, then held there.
+        Mixer m;
+        m.set_limiter(settings);
+        AudioClip loud = sine(second, 0.6f, 220);
+        for (int i = 0; i < 4; ++i)
+            m.play(&loud, 0, 1, false);
+        std::vector<float> out = mix_in_blocks(m, second);
+        const size_t late = m.latency();
+        ASSERT_GT(late, 0u);
+        float peak = 0;
+        for (float x : out)
+            peak = std::max(peak, std::fabs(x));
+        EXPECT_LE(peak, settings.threshold + 1e-6f);
+        EXPECT_GT(peak, 0.95f * settings.threshold); // limited, not muted
+        // Held loud: the gain settles and the sine keeps its shape (a clipper would flatten it).
+        for (size_t i = second / 2; i < static_cast<size_t>(second); ++i)
+        {
+            const float in = 4 * loud.samples[i - late];
+            if (std::fabs(in) > 0.5f)
+            {
+                ASSERT_NEAR(out[2 * i] / in, settings.threshold / 2.4f, 0.02f) << i;
+            }
+        }
+    }
+    {
+        Mixer m;
+        m.set_limiter(settings);
+        AudioClip quiet = sine(second / 4, 0.7f, 440);
+        m.play(&quiet, 0, 1, false);
+        std::vector<float> out = mix_in_blocks(m, second / 4);
+        const size_t late = m.latency();
+        for (size_t i = late; i < quiet.samples.size(); ++i)
+            ASSERT_EQ(out[2 * i], quiet.samples[i - late]) << i; // only delayed
+    }
+}
+
+TEST(Mixer, LimiterSettingsComeFromTheProjectFileAndBadOnesAreRefused)
+{
+    const std::string path = testing::TempDir() + "limiter_project.json";
+    auto write = [&](const char* text) {
+        std::ofstream(path) << text;
+        Mixer m;
+        std::string error;
+        const bool ok = load_limiter_settings(path, m, error);
+        return std::make_pair(ok ? m.latency() : 0, ok ? "" : error);
+    };
+    EXPECT_EQ(write(R"({"audio_limiter": {"attack_ms": 1}})"),
+              std::make_pair(size_t(kMixRate / 1000 - 1), std::string()));
+    EXPECT_GT(write("{}").first, 0u); // the defaults, not off
+    const auto [latency, error] = write(R"({"audio_limiter": {"threshold": 3}})");
+    EXPECT_NE(error.find("audio_limiter.threshold"), std::string::npos) << error;
+    std::remove(path.c_str());
 }
 
 TEST(AudioOutput, HeadlessKeepsRealTimeAndReportsLevel)

@@ -377,6 +377,9 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
         return refuse(layer_error, 1);
     if (!load_window_limits(l.assets + "/project.json", s.limits, layer_error))
         return refuse(layer_error, 1);
+    if (!load_limiter_settings(l.assets + "/project.json", AudioSystem::of(world).mixer(),
+                               layer_error))
+        return refuse(layer_error, 1);
     return kRunOn;
 }
 

@@ -17,7 +17,6 @@
 #include <SDL.h>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -31,20 +30,9 @@ GW_RECORD(WindowLimits)
 
 bool load_window_limits(const std::string& project_path, WindowLimits& out, std::string& error)
 {
-    std::ifstream in(project_path);
-    if (!in)
-        return true; // no project settings: the defaults
     nlohmann::json project;
-    try
-    {
-        project = nlohmann::json::parse(in, nullptr, true, true);
-    }
-    catch (const nlohmann::json::exception& e)
-    {
-        error = project_path + ": " + e.what();
-        return false;
-    }
-    return load_settings_record(project, "window", out, project_path, error);
+    return read_settings_file(project_path, project, error) &&
+           load_settings_record(project, "window", out, project_path, error);
 }
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_types.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/audio/limiter.h"
 #include "platform/core/registry.h"
 
 namespace platform
@@ -8,5 +9,6 @@ namespace platform
 void register_audio_types()
 {
     GW_REGISTER(AudioSource);
+    GW_REGISTER(LimiterSettings);
 }
 } // namespace platform

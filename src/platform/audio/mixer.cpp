@@ -1,6 +1,9 @@
 #include "platform/audio/mixer.h"
 
+#include "platform/core/registry.h"
+
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace platform
 {
@@ -192,8 +195,21 @@ void Mixer::mix(float* out, int frames)
             }
         }
     });
-    for (int i = 0; i < 2 * frames; ++i)
+    limiter_.process(out, frames);
+    for (int i = 0; i < 2 * frames; ++i) // without a limiter, or a ceiling at full scale
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void Mixer::set_limiter(const LimiterSettings& settings)
+{
+    std::lock_guard lock(mutex_);
+    limiter_.configure(settings, kMixRate);
+}
+
+size_t Mixer::latency() const
+{
+    std::lock_guard lock(mutex_);
+    return limiter_.latency();
 }
 
 void Mixer::skip(int64_t frames)
@@ -211,5 +227,16 @@ void Mixer::skip(int64_t frames)
         else
             voices_.erase(id);
     });
+}
+
+bool load_limiter_settings(const std::string& project_path, Mixer& mixer, std::string& error)
+{
+    Json project;
+    LimiterSettings settings;
+    if (!read_settings_file(project_path, project, error) ||
+        !load_settings_record(project, "audio_limiter", settings, project_path, error))
+        return false;
+    mixer.set_limiter(settings);
+    return true;
 }
 } // namespace platform

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/limiter.h"
 #include "platform/core/slot_table.h"
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -39,6 +41,10 @@ public:
     bool group_playing(int group) const;
     int active_voices() const;
 
+    // The master bus limiter, off until set (the runner sets it from the project's settings).
+    void set_limiter(const LimiterSettings& settings);
+    size_t latency() const; // frames the limiter delays the mix by
+
     // Writes `frames` stereo frames (2 floats each), overwriting out.
     void mix(float* out, int frames);
     // Moves every voice on by `frames` as mix() would, without summing a sample: the voices end
@@ -63,8 +69,13 @@ private:
     size_t max_voices_;
     std::vector<float> group_volume_;
     std::vector<uint8_t> group_used_;
+    Limiter limiter_;
     float master_ = 1;
     bool muted_ = false;
     uint64_t play_count_ = 0;
 };
+
+// Sets the mixer's limiter from the project file's "audio_limiter" settings (their defaults when
+// the file has none). False with the file and field named when they are malformed.
+bool load_limiter_settings(const std::string& project_path, Mixer& mixer, std::string& error);
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace platform
@@ -649,6 +650,24 @@ void check_fields(const void* self, const RecordInfo& info, const std::string& p
         rule(self, found);
     for (auto& [field, message] : found.items)
         faults.push_back(path + field + ": " + message);
+}
+
+bool read_settings_file(const std::string& path, Json& project, std::string& error)
+{
+    project = nullptr;
+    std::ifstream in(path);
+    if (!in)
+        return true;
+    try
+    {
+        project = Json::parse(in, nullptr, true, true);
+    }
+    catch (const Json::exception& e)
+    {
+        error = path + ": " + e.what();
+        return false;
+    }
+    return true;
 }
 
 bool load_settings_record(const Json& project, const char* key, void* self, const RecordInfo& info,

@@ -918,6 +918,9 @@ template <class T> const RecordInfo& record_of()
         unregistered_record(typeid(T).name());
     return *RecordSlot<T>::info;
 }
+// A project settings file (JSON with comments) read whole; a missing file reads as no settings
+// (null). False with the file and the parse fault in `error` when it is no JSON.
+bool read_settings_file(const std::string& path, Json& project, std::string& error);
 // A section of a project settings file (`key` of `project`) read into a record and checked
 // against its declared rules. A missing section leaves `self` as it is; a bad one gives false with
 // every fault in `error`, each naming `file` and the field, and `self` may be half written.

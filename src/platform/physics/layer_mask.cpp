@@ -3,7 +3,6 @@
 #include "platform/core/load_context.h"
 #include "platform/core/services.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace platform
@@ -26,19 +25,11 @@ LayerSettings& Services::layers()
 
 bool load_project_layers(const std::string& path, LayerSettings& out, std::string& error)
 {
-    std::ifstream in(path);
-    if (!in)
-        return true; // no project settings: the default layers
     nlohmann::json project;
-    try
-    {
-        project = nlohmann::json::parse(in, nullptr, true, true);
-    }
-    catch (const nlohmann::json::exception& e)
-    {
-        error = path + ": " + e.what();
+    if (!read_settings_file(path, project, error))
         return false;
-    }
+    if (project.is_null())
+        return true; // no project settings: the default layers
     LayerSettings layers;
     if (!project.is_object() || !LayerSettings::load(project, layers, error))
     {
