@@ -2,6 +2,7 @@
 #include "platform/core/load_context.h"
 #include "platform/core/registry.h"
 #include "platform/core/services.h"
+#include "platform/core/state_hash.h"
 #include "platform/core/world.h"
 #include "platform/physics/joints.h"
 #include "platform/physics/physics.h"
@@ -633,4 +634,25 @@ TEST(Physics, QueriesBetweenStepsSeeCollidersMovedByAnAncestorWithoutPhysics)
     mid.set_active(true);
     EXPECT_EQ(hit_at(8, 0), "Wall");
     EXPECT_EQ(hit_at(8, 5), "Crate");
+}
+
+TEST(Physics, TheStateHashSeesABodysVelocitiesAsTheSimulationHoldsThem)
+{
+    PhysicsScene s;
+    Object& crate = s.object("Crate", {0, 0, 0});
+    s.box(crate, {1, 1, 1});
+    Rigidbody& rb = s.body(crate);
+    rb.useGravity = false;
+    const uint64_t unbuilt = hash_world_state(s.world);
+    s.steps(1);
+    const uint64_t at_rest = hash_world_state(s.world);
+    EXPECT_NE(at_rest, unbuilt);
+    rb.set_velocity({0, 0, 2});
+    const uint64_t moving = hash_world_state(s.world);
+    EXPECT_NE(moving, at_rest);
+    rb.set_angular_velocity({0, 1, 0});
+    EXPECT_NE(hash_world_state(s.world), moving);
+    rb.set_velocity({0, 0, 0});
+    rb.set_angular_velocity({0, 0, 0});
+    EXPECT_EQ(hash_world_state(s.world), at_rest);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/services.h"
 #include "platform/core/spares.h"
+#include "platform/core/state_hash.h"
 #include "platform/mesh/mesh.h"
 #include "platform/physics/joints.h"
 
@@ -29,7 +30,8 @@ struct ColliderSig
 
 struct BodyEntry
 {
-    Rigidbody* rb = nullptr; // null once removed
+    Rigidbody* rb = nullptr;    // null once removed
+    Physics* physics = nullptr; // its owner: the state hash reads velocities with no search
     BodyId id = 0;
     bool dirty = true;
     uint64_t synced_version = 0;
@@ -150,6 +152,7 @@ void Physics::add(Rigidbody& rb)
         spare_parts_.pop_back();
     }
     e->rb = &rb;
+    e->physics = this;
     e->order = ++entries_made_;
     rb.entry_ = e.get();
     bodies_.push_back(std::move(e));
@@ -228,6 +231,18 @@ void Physics::remove(Joint& j)
 BodyId Physics::built_id(const Rigidbody& rb)
 {
     return rb.entry_ ? rb.entry_->id : 0;
+}
+
+void Physics::hash_body(const Rigidbody& rb, StateHasher& h)
+{
+    const BodyId id = built_id(rb);
+    h.value(id != 0);
+    if (id == 0)
+        return;
+    vec3 v, w;
+    rb.entry_->physics->world_.velocities(id, v, w);
+    h.value(v);
+    h.value(w);
 }
 
 BodyId Physics::body_id(const Rigidbody& rb)

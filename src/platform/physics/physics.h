@@ -92,6 +92,8 @@ public:
     // The body's id as it stands, building nothing (0 before its first sync): for readers that
     // must not change what they look at.
     static BodyId built_id(const Rigidbody& rb);
+    // Whether the body is built and then its velocities, as the simulation holds them.
+    static void hash_body(const Rigidbody& rb, StateHasher& h);
 
 private:
     void physics_step(float step) override;

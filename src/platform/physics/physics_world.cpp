@@ -1008,6 +1008,13 @@ vec3 PhysicsWorld::angular_velocity(BodyId body) const
     return gl(impl_->get(body).body->getAngularVelocity());
 }
 
+void PhysicsWorld::velocities(BodyId body, vec3& linear, vec3& angular) const
+{
+    const btRigidBody& b = *impl_->get(body).body;
+    linear = gl(b.getLinearVelocity());
+    angular = gl(b.getAngularVelocity());
+}
+
 void PhysicsWorld::set_velocity(BodyId body, vec3 v)
 {
     BodyRec& r = impl_->get(body);

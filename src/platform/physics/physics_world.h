@@ -192,7 +192,8 @@ public:
     void set_max_angular_velocity(BodyId body, float rad_per_s);
 
     vec3 velocity(BodyId body) const;
-    vec3 angular_velocity(BodyId body) const; // rad/s, world axes
+    vec3 angular_velocity(BodyId body) const;                        // rad/s, world axes
+    void velocities(BodyId body, vec3& linear, vec3& angular) const; // both with one look-up
     void set_velocity(BodyId body, vec3 v);
     void set_angular_velocity(BodyId body, vec3 w);
     void add_force(BodyId body, vec3 force, ForceMode mode);

@@ -44,14 +44,7 @@ PhysicsWorld& bullet_of(const Rigidbody& rb)
 
 void Rigidbody::hash_state(StateHasher& h) const
 {
-    const BodyId id = Physics::built_id(*this);
-    h.value(id != 0);
-    if (id == 0)
-        return;
-    const PhysicsWorld& bullet = world().subsystem<Physics>().bullet();
-    const vec3 v = bullet.velocity(id), w = bullet.angular_velocity(id);
-    h.value(v);
-    h.value(w);
+    Physics::hash_body(*this, h);
 }
 
 vec3 Rigidbody::velocity() const
