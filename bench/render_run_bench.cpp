@@ -1,6 +1,7 @@
 // Rendering the real run scene: six enemy units, their effects and the HUD at 1280 x 720, drawn
 // by the window backend (in the window when there is a display, else offscreen), against a bare
 // reference of instanced lit cubes drawn the same way in the same run.
+#include "alloc_counter.h"
 #include "damage/destruction_module_handler.h"
 #include "game_services.h"
 #include "platform/app/window.h"
@@ -55,13 +56,24 @@ void draw_frames(benchmark::State& state, World& world, FrameBackend& backend,
 {
     frame();
     backend.present(world);
+    // Allocations of the frame itself and of drawing it, apart: the second holds the GL
+    // driver's own (the software renderer's), which GW_ALLOC_TRACE tells from ours by stack.
+    long long in_frames = 0, in_draws = 0;
     for (auto _ : state)
     {
+        long long before = bench::allocation_count();
         frame();
+        long long drawn = bench::allocation_count();
+        bench::trace_allocations(true);
         backend.present(world);
+        bench::trace_allocations(false);
+        in_frames += drawn - before;
+        in_draws += bench::allocation_count() - drawn;
     }
-    state.counters["fps"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = static_cast<double>(in_frames) / n;
+    state.counters["draw_allocs_per_frame"] = static_cast<double>(in_draws) / n;
 }
 
 void BM_RenderRunScene(benchmark::State& state)
