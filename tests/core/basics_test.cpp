@@ -2,6 +2,7 @@
 #include "platform/core/format.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
+#include "platform/core/state_hash.h"
 #include "test_components.h"
 
 #include <algorithm>
@@ -203,4 +204,31 @@ TEST(Format, CompositeFormats)
         {60.0f, "60"}, {-10.0f, "-10"}, {12.5f, "12.5"}, {0.1f, "0.1"}, {1234567.0f, "1234567"}};
     for (auto [v, text] : general)
         EXPECT_EQ(format_general(v), text);
+}
+
+// References side by side hash as whether each still reaches its target, not as the handle
+// numbers: those depend on what the process made before.
+TEST(StateHash, ReferencesHashAsWhetherEachReachesItsTargetAndTheFieldsAfterThemStillCount)
+{
+    HeadlessWorld w;
+    Object& a = w.world.create_object("A");
+    Object& b = w.world.create_object("B");
+    auto* rec = b.add_component<coretest::Recorder>();
+    auto* linker = w.world.create_object("L").add_component<coretest::Linker>();
+    std::vector<uint64_t> seen;
+    for (bool target : {false, true})
+        for (bool recorder : {false, true})
+        {
+            linker->target = target ? &a : nullptr;
+            linker->recorder = recorder ? rec : nullptr;
+            seen.push_back(hash_world_state(w.world));
+        }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << "two of the four alike";
+
+    const uint64_t at_a = hash_world_state(w.world);
+    linker->target = &b;
+    EXPECT_EQ(hash_world_state(w.world), at_a);
+    linker->speed = 2;
+    EXPECT_NE(hash_world_state(w.world), at_a);
 }

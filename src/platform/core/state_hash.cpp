@@ -63,7 +63,8 @@ namespace
 struct Run
 {
     uint32_t offset, size;
-    const FieldType* type; // null for a block of plain fields
+    const FieldType* type; // null for a block of plain fields or of references
+    bool refs = false;     // references side by side, hashed inline: most fields of many types
 };
 
 void add_runs(const RecordInfo& info, void* self, std::vector<Run>& runs)
@@ -75,10 +76,15 @@ void add_runs(const RecordInfo& info, void* self, std::vector<Run>& runs)
         const auto offset = static_cast<uint32_t>(static_cast<char*>(f.address(base)) - base);
         const auto size = static_cast<uint32_t>(f.type->plain_size);
         Run* last = runs.size() > first ? &runs.back() : nullptr;
-        if (size > 0 && last && !last->type && last->offset + last->size == offset)
-            last->size += size;
+        const bool ref = f.type->plain_ref;
+        const uint32_t span = ref ? static_cast<uint32_t>(sizeof(RawRef)) : size;
+        if (span > 0 && last && !last->type && last->refs == ref &&
+            last->offset + last->size == offset)
+            last->size += span;
+        else if (span > 0)
+            runs.push_back({offset, span, nullptr, ref});
         else
-            runs.push_back({offset, size, size > 0 ? nullptr : f.type});
+            runs.push_back({offset, 0, f.type});
     }
 }
 
@@ -87,6 +93,10 @@ void hash_runs(const char* base, std::span<const Run> runs, StateHasher& h)
     for (const Run& r : runs)
         if (r.type)
             r.type->hash(base + r.offset, h);
+        else if (r.refs)
+            // As a reference's own hash: whether it still reaches its target.
+            for (uint32_t at = r.offset; at < r.offset + r.size; at += sizeof(RawRef))
+                h.value(reinterpret_cast<const RawRef*>(base + at)->get() != nullptr);
         else
             h.bytes(base + r.offset, r.size);
 }
