@@ -7,6 +7,7 @@
 #include "run_scene.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace
 {
@@ -56,12 +57,22 @@ void BM_RecordedFrame(benchmark::State& state)
     }
     for (int i = 0; i < kFightFrames; ++i)
         run.frame();
+    // The frame and the recorder's part timed apart: on a shared machine two runs' frames differ
+    // by more than recording adds, while the recorder's own time within one run holds steady.
+    double frame_s = 0, record_s = 0;
     for (auto _ : state)
     {
+        const auto t0 = std::chrono::steady_clock::now();
         run.frame();
+        const auto t1 = std::chrono::steady_clock::now();
         if (recorder.is_open())
             recorder.after_frame(run.world, bench::RunScene::dt);
+        const auto t2 = std::chrono::steady_clock::now();
+        frame_s += std::chrono::duration<double>(t1 - t0).count();
+        record_s += std::chrono::duration<double>(t2 - t1).count();
     }
+    state.counters["frame_us"] = 1e6 * frame_s / static_cast<double>(state.iterations());
+    state.counters["record_us"] = 1e6 * record_s / static_cast<double>(state.iterations());
     std::string error;
     recorder.finish(run.world, error);
 }
