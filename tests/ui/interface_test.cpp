@@ -353,7 +353,8 @@ TEST(InterfaceLayout, WorldSpaceCanvasFacesTheCameraAndProjects)
 }
 
 // A bar that asks to keep to the screen: close to the camera it is drawn no wider than its share
-// of the screen, about its pivot, and near the edge it is pushed back whole onto the screen.
+// of the screen, about its pivot, and near the edge it is pushed back whole onto the screen; one
+// whose place is off the screen stays off it.
 TEST(InterfaceLayout, WorldSpaceCanvasCloseToTheCameraKeepsItsSizeAndTheScreen)
 {
     HeadlessWorld hw;
@@ -375,9 +376,13 @@ TEST(InterfaceLayout, WorldSpaceCanvasCloseToTheCameraKeepsItsSizeAndTheScreen)
     {
         const char* name;
         vec3 position;
+        bool on_screen;
     };
-    for (const Case& c : {Case{"in the middle", {0, 0, 2}}, Case{"at the right edge", {2, 0, 2}},
-                          Case{"below the bottom", {0, -1.6f, 2}}})
+    // At 2 m the 60° view reaches 1.15 m up and down and 2.05 m to each side.
+    for (const Case& c :
+         {Case{"in the middle", {0, 0, 2}, true}, Case{"at the right edge", {2, 0, 2}, true},
+          Case{"hanging below the bottom", {0, -1.1f, 2}, true},
+          Case{"its place below the screen", {0, -1.6f, 2}, false}})
     {
         SCOPED_TRACE(c.name);
         bar->transform().set_position(c.position);
@@ -392,8 +397,16 @@ TEST(InterfaceLayout, WorldSpaceCanvasCloseToTheCameraKeepsItsSizeAndTheScreen)
             for (int i = 0; i < 4; ++i)
             {
                 const vec2 p = r->screen_corners()[i];
-                EXPECT_TRUE(p.x >= -0.01f && p.x <= 1280.01f && p.y >= -0.01f && p.y <= 720.01f)
-                    << p.x << ", " << p.y << " is off the screen";
+                const bool inside =
+                    p.x >= -0.01f && p.x <= 1280.01f && p.y >= -0.01f && p.y <= 720.01f;
+                if (c.on_screen)
+                {
+                    EXPECT_TRUE(inside) << p.x << ", " << p.y << " is off the screen";
+                }
+                else if (r == rect)
+                {
+                    EXPECT_FALSE(inside) << p.x << ", " << p.y << " was pulled onto the screen";
+                }
             }
     }
 }

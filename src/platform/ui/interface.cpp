@@ -79,18 +79,21 @@ void InterfaceLayout::fit_to_screen(const Canvas& canvas, RectTransform& rect, v
     const vec2 c[4] = {rect.corners_[0], rect.corners_[1], rect.corners_[2], rect.corners_[3]};
     const float width = glm::length(c[1] - c[0]);
     const float widest = fit.max_screen_share * std::min(screen.x, screen.y);
+    // Where the canvas stands in the world.
+    const vec2 bottom = c[0] + (c[1] - c[0]) * rect.pivot.x;
+    const vec2 top = c[3] + (c[2] - c[3]) * rect.pivot.x;
+    const vec2 pivot = bottom + (top - bottom) * rect.pivot.y;
     if (fit.max_screen_share > 0 && width > widest)
     {
         const float k = widest / width;
-        // About the pivot, where the canvas stands in the world.
-        const vec2 bottom = c[0] + (c[1] - c[0]) * rect.pivot.x;
-        const vec2 top = c[3] + (c[2] - c[3]) * rect.pivot.x;
-        const vec2 pivot = bottom + (top - bottom) * rect.pivot.y;
         each_rect([&](vec2 p) { return pivot + (p - pivot) * k; });
         for (InterfaceElement& e : elements)
             e.canvas_scale *= k;
     }
-    if (!fit.keep_on_screen)
+    // Only a canvas standing on the screen is pushed back whole: one whose place has left the
+    // screen (a unit gone past the camera's side) would sit at the edge with nothing beside it.
+    if (!fit.keep_on_screen || pivot.x < 0 || pivot.y < 0 || pivot.x > screen.x ||
+        pivot.y > screen.y)
         return;
     vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     each_rect([&](vec2 p) {
