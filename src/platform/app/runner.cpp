@@ -372,14 +372,15 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
     icons.set_cache_folder(services.data_folder() + "/cache"); // a baked atlas: a faster launch
     if (std::string icon_error; !icons.use_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
-    std::string layer_error;
-    if (!load_project_layers(l.assets + "/project.json", services.layers(), layer_error))
-        return refuse(layer_error, 1);
-    if (!load_window_limits(l.assets + "/project.json", s.limits, layer_error))
-        return refuse(layer_error, 1);
-    if (!load_limiter_settings(l.assets + "/project.json", AudioSystem::of(world).mixer(),
-                               layer_error))
-        return refuse(layer_error, 1);
+    // The project settings, read once for the physics, the window and the sound.
+    const std::string project_path = l.assets + "/project.json";
+    Json project;
+    std::string error;
+    if (!read_settings_file(project_path, project, error) ||
+        !load_project_layers(project, project_path, services.layers(), error) ||
+        !load_window_limits(project, project_path, s.limits, error) ||
+        !load_limiter_settings(project, project_path, AudioSystem::of(world).mixer(), error))
+        return refuse(error, 1);
     return kRunOn;
 }
 

@@ -30,9 +30,15 @@ GW_RECORD(WindowLimits)
 
 bool load_window_limits(const std::string& project_path, WindowLimits& out, std::string& error)
 {
-    nlohmann::json project;
+    Json project;
     return read_settings_file(project_path, project, error) &&
-           load_settings_record(project, "window", out, project_path, error);
+           load_window_limits(project, project_path, out, error);
+}
+
+bool load_window_limits(const Json& project, const std::string& project_path, WindowLimits& out,
+                        std::string& error)
+{
+    return load_settings_record(project, "window", out, project_path, error);
 }
 
 std::unique_ptr<WindowBackend> WindowBackend::create(const BackendOptions& options,

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace platform
@@ -64,6 +65,9 @@ struct WindowLimits
 // Reads the record from the project file into `out`; a file without it keeps the defaults. False
 // with a message naming the file and the field when it is malformed.
 bool load_window_limits(const std::string& project_path, WindowLimits& out, std::string& error);
+// The same from the project settings already read from `project_path` (null: no file).
+bool load_window_limits(const nlohmann::json& project, const std::string& project_path,
+                        WindowLimits& out, std::string& error);
 
 // A PNG path in `folder` (created when missing) named by the local date and time, that no file
 // holds yet: F12 screenshots never overwrite each other. Empty with the reason on a fault.

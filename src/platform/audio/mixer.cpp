@@ -232,9 +232,15 @@ void Mixer::skip(int64_t frames)
 bool load_limiter_settings(const std::string& project_path, Mixer& mixer, std::string& error)
 {
     Json project;
+    return read_settings_file(project_path, project, error) &&
+           load_limiter_settings(project, project_path, mixer, error);
+}
+
+bool load_limiter_settings(const Json& project, const std::string& project_path, Mixer& mixer,
+                           std::string& error)
+{
     LimiterSettings settings;
-    if (!read_settings_file(project_path, project, error) ||
-        !load_settings_record(project, "audio_limiter", settings, project_path, error))
+    if (!load_settings_record(project, "audio_limiter", settings, project_path, error))
         return false;
     mixer.set_limiter(settings);
     return true;

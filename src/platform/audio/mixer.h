@@ -78,4 +78,7 @@ private:
 // Sets the mixer's limiter from the project file's "audio_limiter" settings (their defaults when
 // the file has none). False with the file and field named when they are malformed.
 bool load_limiter_settings(const std::string& project_path, Mixer& mixer, std::string& error);
+// The same from the project settings already read from `project_path` (null: no file).
+bool load_limiter_settings(const Json& project, const std::string& project_path, Mixer& mixer,
+                           std::string& error);
 } // namespace platform

@@ -25,9 +25,14 @@ LayerSettings& Services::layers()
 
 bool load_project_layers(const std::string& path, LayerSettings& out, std::string& error)
 {
-    nlohmann::json project;
-    if (!read_settings_file(path, project, error))
-        return false;
+    Json project;
+    return read_settings_file(path, project, error) &&
+           load_project_layers(project, path, out, error);
+}
+
+bool load_project_layers(const Json& project, const std::string& path, LayerSettings& out,
+                         std::string& error)
+{
     if (project.is_null())
         return true; // no project settings: the default layers
     LayerSettings layers;

@@ -21,6 +21,9 @@ struct LayerMask
 // `layers`. A missing file keeps the defaults; a bad one gives false with `error` naming the file
 // and the entry, and leaves `layers` as it was.
 bool load_project_layers(const std::string& path, LayerSettings& layers, std::string& error);
+// The same from the project settings already read from `path` (null: no file).
+bool load_project_layers(const Json& project, const std::string& path, LayerSettings& layers,
+                         std::string& error);
 
 template <> struct FieldCodec<LayerMask>
 {
