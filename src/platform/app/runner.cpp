@@ -331,8 +331,10 @@ int prepare(RunLaunch& l, Services& services)
     l.log_file = folder + "/getaway.log";
     set_log_file(l.log_file);
     // Baked glyph and icon atlases and linked GL programs: a faster next launch.
-    set_font_cache_folder(folder + "/cache");
-    gl::set_program_cache_folder(folder + "/cache");
+    const std::string cache = folder + "/cache";
+    set_font_cache_folder(cache);
+    gl::set_program_cache_folder(cache);
+    services.icons().set_cache_folder(cache);
     return kRunOn;
 }
 
@@ -369,7 +371,6 @@ int set_up_world(RunLaunch& l, World& world, RunSession& s)
     set_clip_folder(l.assets + "/anim");
     // An assets folder without icons draws sprites only; a damaged icon file stops the start.
     IconSet& icons = services.icons();
-    icons.set_cache_folder(services.data_folder() + "/cache"); // a baked atlas: a faster launch
     if (std::string icon_error; !icons.use_file(l.assets + "/icons.json", icon_error))
         return refuse(icon_error, 1);
     // The project settings, read once for the physics, the window and the sound.
